@@ -1,0 +1,91 @@
+#include "IParam.h"
+
+#include <cmath>
+#include <cstdio>
+
+void IParam::initSwitch(const std::string& name, bool defaultOn, const std::string& label,
+                        int flags, const std::string& group) {
+    name_ = name;
+    label_ = label;
+    group_ = group;
+    kind_ = Kind::Switch;
+    flags_ = flags;
+    default_ = defaultOn ? 1.0 : 0.0;
+    min_ = 0.0;
+    max_ = 1.0;
+    step_ = 1.0;
+    set(default_);
+}
+
+void IParam::initContinuous(const std::string& name, double defaultValue, double min, double max,
+                            double step, const std::string& label, int flags,
+                            const std::string& group, Shape shape) {
+    name_ = name;
+    label_ = label;
+    group_ = group;
+    kind_ = Kind::Continuous;
+    shape_ = shape;
+    flags_ = flags;
+    default_ = defaultValue;
+    min_ = min;
+    max_ = max;
+    step_ = step;
+    set(default_);
+}
+
+void IParam::initInteger(const std::string& name, int defaultValue, int min, int max,
+                         const std::string& label, int flags, const std::string& group) {
+    name_ = name;
+    label_ = label;
+    group_ = group;
+    kind_ = Kind::Integer;
+    flags_ = flags;
+    default_ = defaultValue;
+    min_ = min;
+    max_ = max;
+    step_ = 1.0;
+    set(default_);
+}
+
+double IParam::constrain(double v) const {
+    if (std::isnan(v)) return v;
+    if (v <= min_) return min_;
+    if (v >= max_) return max_;
+    if (step_ > 0.0) {
+        // Snap to the nearest step counted from the minimum; halves go up.
+        const double steps = std::floor((v - min_) / step_ + 0.5);
+        v = min_ + steps * step_;
+        if (v > max_) v = max_;
+    }
+    return v;
+}
+
+bool IParam::setFromUser(double v) {
+    if (std::isnan(v)) return false;
+    set(constrain(v));
+    return true;
+}
+
+double IParam::toNormalized(double v) const {
+    if (max_ <= min_) return 0.0;
+    const double n = (v - min_) / (max_ - min_);
+    return n < 0.0 ? 0.0 : (n > 1.0 ? 1.0 : n);
+}
+
+double IParam::fromNormalized(double normalized) const {
+    if (normalized < 0.0) normalized = 0.0;
+    if (normalized > 1.0) normalized = 1.0;
+    return constrain(min_ + normalized * (max_ - min_));
+}
+
+std::string IParam::displayText() const { return displayText(value()); }
+
+std::string IParam::displayText(double v) const {
+    if (kind_ == Kind::Switch) return v == 1.0 ? "on" : "off";
+    char text[64];
+    if (kind_ == Kind::Integer || step_ >= 1.0)
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}

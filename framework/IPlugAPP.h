@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditorDelegate.h"
+#include "HostTimeInfo.h"
+#include "IParam.h"
+#include "MidiMessage.h"
+#include "PluginConfig.h"
+
+class IGraphics;
+
+// Base class of an instrument or effect built as a standalone application or
+// driven by another host (an offline renderer, a test). It owns the parameter
+// objects and routes the host's calls to the virtual callbacks below.
+//
+// Threads: blockCallback and midiCallback run on the audio thread;
+// OnParamChange, idleCallback and resetCallback on the user-interface thread
+// (resetCallback only while no audio is being processed).
+class IPlugAPP {
+public:
+    explicit IPlugAPP(const PluginConfig& config);
+    virtual ~IPlugAPP() = default;
+    IPlugAPP(const IPlugAPP&) = delete;
+    IPlugAPP& operator=(const IPlugAPP&) = delete;
+
+    // Callbacks a plug-in overrides.
+    virtual void blockCallback(double** inputs, double** outputs, int frameCount);
+    virtual void midiCallback(const MidiMessage& message);
+    virtual void resetCallback() {}
+    virtual void OnParamChange(int index);
+    virtual void idleCallback() {}
+
+    const PluginConfig& config() const { return config_; }
+    int paramCount() const { return static_cast<int>(params_.size()); }
+    IParam* param(int index);
+    const IParam* param(int index) const;
+    // Index of the parameter with this exact name, or -1.
+    int paramIndex(const std::string& name) const;
+
+    // Calls OnParamChange for every parameter, in ascending index order.
+    void parameterReset();
+    // A user edit (editor, host automation, renderer): clamps and snaps the
+    // value, stores it and calls OnParamChange, also when the value did not
+    // change. A NaN is ignored: the value is kept and no change is reported.
+    void setParameterFromUser(int index, double value);
+    void setParameterNormalizedFromUser(int index, double normalized);
+
+    double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
+    void setSampleRate(double rate) { sampleRate_.store(rate, std::memory_order_relaxed); }
+
+    // Host time information, written by the host before each block.
+    const HostTimeInfo& timeInfo() const { return timeInfo_; }
+    void setTimeInfo(const HostTimeInfo& info) { timeInfo_ = info; }
+
+    void setHost(const std::string& name) { hostName_ = name; }
+    const std::string& hostName() const { return hostName_; }
+
+    // Delivers a message to the editor control with that tag; nothing happens
+    // without an attached editor.
+    void sendControlMessage(int tag, int kind, int byteCount, const void* bytes);
+    void attachEditor(EditorDelegate* editor) { editor_ = editor; }
+    void detachEditor() { editor_ = nullptr; }
+    EditorDelegate* editor() const { return editor_; }
+
+    // Editor factory: the layout function the GUI layer runs once with a new editor.
+    using LayoutFunction = std::function<void(IGraphics&)>;
+    void setLayoutFunction(LayoutFunction layout) { layout_ = std::move(layout); }
+    const LayoutFunction& layoutFunction() const { return layout_; }
+
+private:
+    PluginConfig config_;
+    std::vector<std::unique_ptr<IParam>> params_;
+    std::atomic<double> sampleRate_{44100.0};
+    HostTimeInfo timeInfo_;
+    std::string hostName_;
+    EditorDelegate* editor_ = nullptr;
+    LayoutFunction layout_;
+};

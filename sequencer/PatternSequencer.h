@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "GridCells.h"
+#include "Pattern.h"
+#include "PatternRandom.h"
+#include "Relaxed.h"
+#include "SyncMode.h"
+
+// The 24 stored patterns, the selection, and the clock state of the step
+// sequencer. Fields written on one thread and read on the other are Relaxed
+// words; the rest belongs to the audio thread.
+class PatternSequencer {
+public:
+    static constexpr int kPatterns = 24;
+    static constexpr int kBankSize = 12;
+
+    PatternSequencer() = default;
+
+    // --- pattern store (user-interface thread) ---
+    void clearPattern(int p);
+    void randomizePattern(int p);
+    void copyPattern(int from, int to);
+    // Writes grid cell c (0..287) into the current pattern; on only when value is exactly 1.
+    void applyGridCell(int c, double value);
+    GridCells patternToGrid() const;
+    static GridCells patternToGrid(const Pattern& pattern);
+
+    // --- selection (each called when its switch turns on) ---
+    void selectPatternKey(int k);
+    void selectLowerBank();  // "Octav 2"
+    void selectUpperBank();  // "Octav 3"
+
+    Pattern& pattern(int p) { return patterns_[static_cast<size_t>(p)]; }
+    const Pattern& pattern(int p) const { return patterns_[static_cast<size_t>(p)]; }
+    Pattern& current() { return pattern(currentPattern); }
+    const Pattern& current() const { return pattern(currentPattern); }
+    static bool validPattern(int p) { return p >= 0 && p < kPatterns; }
+
+    Relaxed<int32_t> octaveBank{0};
+    Relaxed<int32_t> currentPattern{0};
+    Relaxed<bool> gridDirty{true};
+
+    // --- clock state ---
+    Relaxed<SyncMode> syncMode{SyncMode::Stop};
+    Relaxed<bool> sequencerRunning{false};
+    Relaxed<bool> clearNotesRequest{false};
+    Relaxed<double> tempo{140.0};
+    double sequencerRate = 44100.0;
+    int32_t samplesToNextStep = 0;
+    int32_t stepIndex = 0;
+    double stepTimingError = 0.0;
+    int32_t gateCountdown = 0;
+    bool slideNext = false;
+
+private:
+    std::array<Pattern, kPatterns> patterns_{};
+    PatternRandom random_;
+};
