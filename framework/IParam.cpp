@@ -78,7 +78,9 @@ double IParam::fromNormalized(double normalized) const {
     return constrain(min_ + normalized * (max_ - min_));
 }
 
-std::string IParam::displayText() const { return displayText(value()); }
+std::string IParam::displayText() const {
+    return displayText(value());
+}
 
 std::string IParam::displayText(double v) const {
     if (kind_ == Kind::Switch) return v == 1.0 ? "on" : "off";

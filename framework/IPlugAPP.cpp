@@ -5,15 +5,18 @@
 
 IPlugAPP::IPlugAPP(const PluginConfig& config) : config_(config) {
     params_.reserve(static_cast<size_t>(config.paramCount));
-    for (int i = 0; i < config.paramCount; ++i) params_.push_back(std::make_unique<IParam>());
+    for (int i = 0; i < config.paramCount; ++i)
+        params_.push_back(std::make_unique<IParam>());
 }
 
 void IPlugAPP::blockCallback(double** /*inputs*/, double** outputs, int frameCount) {
     // Default: silence on every output channel of the layout.
     const auto dash = config_.channelLayout.find('-');
-    const int outs = dash == std::string::npos ? 0 : std::atoi(config_.channelLayout.c_str() + dash + 1);
+    const int outs =
+        dash == std::string::npos ? 0 : std::atoi(config_.channelLayout.c_str() + dash + 1);
     for (int c = 0; c < outs; ++c)
-        for (int i = 0; i < frameCount; ++i) outputs[c][i] = 0.0;
+        for (int i = 0; i < frameCount; ++i)
+            outputs[c][i] = 0.0;
 }
 
 void IPlugAPP::midiCallback(const MidiMessage&) {}
@@ -37,7 +40,8 @@ int IPlugAPP::paramIndex(const std::string& name) const {
 }
 
 void IPlugAPP::parameterReset() {
-    for (int i = 0; i < paramCount(); ++i) OnParamChange(i);
+    for (int i = 0; i < paramCount(); ++i)
+        OnParamChange(i);
 }
 
 void IPlugAPP::setParameterFromUser(int index, double value) {

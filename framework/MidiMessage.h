@@ -9,7 +9,7 @@ struct MidiMessage {
     uint8_t data1 = 0;
     uint8_t data2 = 0;
 
-    int kind() const { return status >> 4; }  // channel ignored
+    int kind() const { return status >> 4; } // channel ignored
     static constexpr int kNoteOff = 8;
     static constexpr int kNoteOn = 9;
 };

@@ -7,18 +7,18 @@
 struct PluginConfig {
     int paramCount = 0;
     int presetCount = 1;
-    std::string channelLayout;  // "inputs-outputs", e.g. "0-2"
+    std::string channelLayout; // "inputs-outputs", e.g. "0-2"
     std::string pluginName;
     std::string productName;
     std::string makerName;
-    uint32_t pluginCode = 0;  // four-character codes
+    uint32_t pluginCode = 0; // four-character codes
     uint32_t makerCode = 0;
     int latency = 0;
     bool midiIn = false;
     bool midiOut = false;
     bool mpe = false;
     bool stateChunks = false;
-    int pluginType = 0;  // 0 effect, 1 instrument, 2 MIDI effect
+    int pluginType = 0; // 0 effect, 1 instrument, 2 MIDI effect
     bool hasEditor = false;
     int editorWidth = 0;
     int editorHeight = 0;

@@ -7,13 +7,13 @@
 namespace grid {
 constexpr int kRows = 18;
 constexpr int kColumns = 16;
-constexpr int kCells = kRows * kColumns;  // 288
+constexpr int kCells = kRows * kColumns; // 288
 constexpr int kKeyRows = 13;
 constexpr int kOctaveUpRow = 13;
 constexpr int kOctaveDownRow = 14;
 constexpr int kAccentRow = 15;
 constexpr int kSlideRow = 16;
 constexpr int kGateRow = 17;
-}  // namespace grid
+} // namespace grid
 
 using GridCells = std::array<bool, grid::kCells>;

@@ -8,11 +8,11 @@
 // One step of a pattern. Fields are written whole by the editor while the
 // audio thread's clock reads them.
 struct Step {
-    Relaxed<int32_t> key{0};     // semitone above the transpose base, 0..12
-    Relaxed<int32_t> octave{0};  // -1, 0 or +1
+    Relaxed<int32_t> key{0};    // semitone above the transpose base, 0..12
+    Relaxed<int32_t> octave{0}; // -1, 0 or +1
     Relaxed<bool> accent{false};
-    Relaxed<bool> slide{false};  // glide into the next step
-    Relaxed<bool> gate{false};   // false: a rest
+    Relaxed<bool> slide{false}; // glide into the next step
+    Relaxed<bool> gate{false};  // false: a rest
 };
 
 struct Pattern {

@@ -39,7 +39,7 @@ void PatternSequencer::applyGridCell(int c, double value) {
     const bool on = value == 1.0;
     Step& s = current().steps[static_cast<size_t>(c % grid::kColumns)];
     if (row < grid::kKeyRows) {
-        if (on) s.key = 12 - row;  // a key cell switched off leaves the key
+        if (on) s.key = 12 - row; // a key cell switched off leaves the key
     } else if (row == grid::kOctaveUpRow) {
         s.octave = on ? 1 : 0;
     } else if (row == grid::kOctaveDownRow) {
@@ -53,14 +53,17 @@ void PatternSequencer::applyGridCell(int c, double value) {
     }
 }
 
-GridCells PatternSequencer::patternToGrid() const { return patternToGrid(current()); }
+GridCells PatternSequencer::patternToGrid() const {
+    return patternToGrid(current());
+}
 
 GridCells PatternSequencer::patternToGrid(const Pattern& pattern) {
     GridCells cells{};
     for (int col = 0; col < grid::kColumns; ++col) {
         const Step& s = pattern.steps[static_cast<size_t>(col)];
         const int key = s.key;
-        if (key >= 0 && key <= 12) cells[static_cast<size_t>((12 - key) * grid::kColumns + col)] = true;
+        if (key >= 0 && key <= 12)
+            cells[static_cast<size_t>((12 - key) * grid::kColumns + col)] = true;
         const int octave = s.octave;
         auto cell = [&](int row) -> bool& {
             return cells[static_cast<size_t>(row * grid::kColumns + col)];

@@ -30,8 +30,8 @@ public:
 
     // --- selection (each called when its switch turns on) ---
     void selectPatternKey(int k);
-    void selectLowerBank();  // "Octav 2"
-    void selectUpperBank();  // "Octav 3"
+    void selectLowerBank(); // "Octav 2"
+    void selectUpperBank(); // "Octav 3"
 
     Pattern& pattern(int p) { return patterns_[static_cast<size_t>(p)]; }
     const Pattern& pattern(int p) const { return patterns_[static_cast<size_t>(p)]; }

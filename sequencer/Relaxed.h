@@ -5,8 +5,7 @@
 // A single word shared between the user-interface thread and the audio thread.
 // Every access is a whole-word relaxed atomic load or store: readers see either
 // the old or the new value, never a torn one, and nothing ever waits.
-template <class T>
-class Relaxed {
+template <class T> class Relaxed {
 public:
     Relaxed(T initial = T{}) : value_(initial) {}
     Relaxed(const Relaxed& other) : value_(other.load()) {}

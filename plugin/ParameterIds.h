@@ -1,0 +1,33 @@
+#pragma once
+
+// Fixed indices of the instrument's 337 parameters.
+namespace param {
+constexpr int kLedButton0 = 0; // 16 step lamps
+constexpr int kLedButtons = 16;
+constexpr int kSequencerButton0 = 16; // 288 grid cells
+constexpr int kSequencerButtons = 288;
+constexpr int kPatternButton0 = 304; // 12 pattern keys C..B
+constexpr int kPatternButtons = 12;
+constexpr int kOctav2 = 316;
+constexpr int kOctav3 = 317;
+constexpr int kCutOff = 318;
+constexpr int kResonance = 319;
+constexpr int kWaveform = 320;
+constexpr int kTuning = 321;
+constexpr int kEnvMode = 322;
+constexpr int kDecay = 323;
+constexpr int kAccent = 324;
+constexpr int kVolume = 325;
+constexpr int kTempo = 326;
+constexpr int kDrive = 327;
+constexpr int kStop = 328;
+constexpr int kHostSync = 329;
+constexpr int kKeySync = 330;
+constexpr int kInternalSync = 331;
+constexpr int kMidiPlay = 332;
+constexpr int kLoopSize = 333;
+constexpr int kPatternCopy = 334;
+constexpr int kPatternClear = 335;
+constexpr int kPatternRandomize = 336;
+constexpr int kCount = 337;
+} // namespace param

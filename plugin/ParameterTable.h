@@ -1,0 +1,9 @@
+#pragma once
+
+#include "PluginConfig.h"
+
+class IPlugAPP;
+
+// The instrument's configuration record and parameter declarations.
+PluginConfig corvaneConfig();
+void declareParameters(IPlugAPP& plugin);
