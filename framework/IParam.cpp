@@ -52,9 +52,12 @@ double IParam::constrain(double v) const {
     if (v <= min_) return min_;
     if (v >= max_) return max_;
     if (step_ > 0.0) {
-        // Snap to the nearest step counted from the minimum; halves go up.
-        const double steps = std::floor((v - min_) / step_ + 0.5);
-        v = min_ + steps * step_;
+        // Snap to the nearest multiple of the step; halves go up. A value that
+        // already lies on the grid keeps its exact representation, so -16.9
+        // typed by a user stays -16.9 rather than 169 * 0.1.
+        const double snapped = std::floor(v / step_ + 0.5) * step_;
+        if (std::fabs(snapped - v) > 1e-9 * step_) v = snapped;
+        if (v < min_) v = min_;
         if (v > max_) v = max_;
     }
     return v;
