@@ -1,0 +1,50 @@
+#include "OfflineRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const RenderSink& sink) {
+    plugin.parameterReset();
+    plugin.setSampleRate(job.sampleRate);
+    plugin.resetCallback();
+    for (const auto& [index, value] : job.settings)
+        plugin.setParameterFromUser(index, value);
+
+    const auto idleFrames = static_cast<int64_t>(std::ceil(0.02 * job.sampleRate));
+    int64_t sinceIdle = 0;
+    std::array<double, kRenderBlockFrames> left{};
+    std::array<double, kRenderBlockFrames> right{};
+    double* outputs[2] = {left.data(), right.data()};
+    std::size_t next = 0;
+
+    for (int64_t start = 0; start < job.frameCount; start += kRenderBlockFrames) {
+        const int frames =
+            static_cast<int>(std::min<int64_t>(kRenderBlockFrames, job.frameCount - start));
+        const int64_t end = start + frames;
+        for (; next < job.events.size() && job.events[next].frame < end; ++next) {
+            const RenderEvent& e = job.events[next];
+            if (e.kind == RenderEvent::Kind::Parameter) {
+                plugin.setParameterFromUser(e.parameterIndex, e.value);
+            } else {
+                MidiMessage m = e.message;
+                m.offset = static_cast<int32_t>(std::max<int64_t>(0, e.frame - start));
+                plugin.midiCallback(m);
+            }
+        }
+        plugin.blockCallback(nullptr, outputs, frames);
+        if (!sink.write(left.data(), right.data(), frames)) return RenderOutcome::WriteFailed;
+        sinceIdle += frames;
+        if (sinceIdle >= idleFrames) {
+            sinceIdle = 0;
+            plugin.idleCallback();
+        }
+        if (sink.keepGoing && !sink.keepGoing(end)) return RenderOutcome::Cancelled;
+    }
+    return RenderOutcome::Completed;
+}
+
+int64_t eventsPastEnd(const RenderJob& job) {
+    return std::count_if(job.events.begin(), job.events.end(),
+                         [&](const RenderEvent& e) { return e.frame >= job.frameCount; });
+}
