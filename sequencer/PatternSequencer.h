@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "GridCells.h"
+#include "NoteTarget.h"
 #include "Pattern.h"
 #include "PatternRandom.h"
 #include "Relaxed.h"
@@ -42,6 +43,16 @@ public:
     Relaxed<int32_t> octaveBank{0};
     Relaxed<int32_t> currentPattern{0};
     Relaxed<bool> gridDirty{true};
+
+    // --- step clock (audio thread) ---
+    // One frame of the clock: ends the gate when it runs out, counts down to
+    // the next step and plays it on the voice, transposed by baseNote (-1: none).
+    void clockFrame(NoteTarget& voice, int baseNote);
+    // Frames from one step to the next at the current tempo and rate, before the
+    // error correction (a sixteenth note). Zero when the tempo is not positive.
+    double stepLength() const;
+    // A MIDI note selecting a pattern in the host and internal modes: keys 48..71.
+    void selectPatternFromNote(int key);
 
     // --- clock state ---
     Relaxed<SyncMode> syncMode{SyncMode::Stop};

@@ -1,0 +1,89 @@
+#include <climits>
+
+#include "PatternSequencer.h"
+#include "Rounding.h"
+
+namespace {
+constexpr int32_t kHeld = INT_MAX; // gate countdown while a note slides on
+// Longest count the clock stores; only reached with absurd host tempi.
+constexpr double kMaxFrames = 1e9;
+
+int32_t toFrames(double x) {
+    return static_cast<int32_t>(x < kMaxFrames ? x : kMaxFrames);
+}
+} // namespace
+
+double PatternSequencer::stepLength() const {
+    const double t = tempo;
+    if (!(t > 0.0)) return 0.0;
+    return (60.0 / t) * 0.25 * sequencerRate;
+}
+
+void PatternSequencer::clockFrame(NoteTarget& voice, int baseNote) {
+    const int32_t c = gateCountdown - 1;
+    gateCountdown = c;
+    if (c < 0) {
+        gateCountdown = 0;
+        voice.endNote();
+    } else if (c == 0 || !sequencerRunning) {
+        voice.endNote();
+    }
+    if (!sequencerRunning) return;
+    if (samplesToNextStep > 0) {
+        --samplesToNextStep;
+        return;
+    }
+
+    // A host may report a tempo of zero or less; then the clock holds the
+    // current step instead of dividing by zero.
+    const double x = stepLength();
+    if (x <= 0.0) return;
+    double n = roundHalfUp(x);
+    double e = (n - x) + stepTimingError;
+    if (e < -0.5) {
+        e += 1.0;
+        n += 1.0;
+    } else if (e >= 0.5) {
+        e -= 1.0;
+        n -= 1.0;
+    }
+    stepTimingError = e;
+    samplesToNextStep = toFrames(n);
+
+    const int p = currentPattern;
+    if (!validPattern(p)) return;
+    const Pattern& pat = pattern(p);
+    const int count = pat.stepCount;
+    if (stepIndex < 0 || stepIndex >= count) stepIndex = 0;
+    const Step& s = pat.steps[static_cast<size_t>(stepIndex)];
+    const bool gate = s.gate;
+    const bool accent = s.accent;
+    const bool slide = s.slide;
+    const int key = s.key;
+    const int octave = s.octave;
+    stepIndex = (stepIndex + 1) % count;
+
+    if (!gate || baseNote == -1) return; // a rest leaves the gate running
+    int note = key + 12 * octave + baseNote;
+    note = note < 0 ? 0 : (note > 127 ? 127 : note);
+    if (slideNext)
+        voice.glideToNote(note, accent);
+    else
+        voice.startNote(note, accent);
+
+    const bool nextGate = pat.steps[static_cast<size_t>(stepIndex)].gate;
+    if (slide && nextGate) {
+        gateCountdown = kHeld; // held into the next step, which glides
+        slideNext = true;
+    } else {
+        const double g = (pat.gateLength * sequencerRate) * ((60.0 / tempo) * 0.25);
+        gateCountdown = toFrames(roundHalfUp(g));
+        slideNext = false;
+    }
+}
+
+void PatternSequencer::selectPatternFromNote(int key) {
+    if (key < 48 || key > 71) return;
+    currentPattern = key - 48;
+    gridDirty = true;
+}
