@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the audio stream asks of the program: interleaved float frames.
+class AudioRenderer {
+public:
+    virtual ~AudioRenderer() = default;
+    // Audio thread. Fills frameCount frames of channelCount interleaved samples.
+    virtual void render(float* interleaved, int frameCount, int channelCount) = 0;
+};
+
+struct AudioDeviceInfo {
+    std::string name;
+    bool probed = true; // false: the back-end lists it but could not query it
+    int inputChannels = 0;
+    int outputChannels = 0;
+    std::vector<int> sampleRates;
+};
+
+// One audio driver (ALSA, JACK, or a test double): its devices and at most one
+// output stream. Used from the user-interface thread only.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    // Every device the driver reports, probed or not.
+    virtual std::vector<AudioDeviceInfo> devices() = 0;
+    // The driver's default device for each direction, if it has one.
+    virtual std::optional<std::string> defaultInputDevice() = 0;
+    virtual std::optional<std::string> defaultOutputDevice() = 0;
+
+    // Opens and starts a two-channel output stream on the first channels of the
+    // named device. Returns an empty string on success, else the driver's reason.
+    virtual std::string startStream(const std::string& outputDevice, int sampleRate,
+                                    int bufferFrames, AudioRenderer& renderer) = 0;
+    virtual void stopStream() = 0;
+    virtual bool streamRunning() const = 0;
+
+    // A driver-supplied settings panel; none of the Linux drivers has one.
+    virtual bool hasControlPanel() const { return false; }
+    virtual void showControlPanel() {}
+};
