@@ -1,11 +1,21 @@
 #pragma once
 
+#include "HostAlignment.h"
 #include "IPlugAPP.h"
-#include "PatternSequencer.h"
+#include "MidiQueue.h"
+#include "PatternChain.h"
 #include "SenderChannel.h"
 #include "SenderRecord.h"
+#include "SynthVoice.h"
+#include "VoiceSettingsMailbox.h"
 
 // The instrument: a monophonic bass voice with a 16-step pattern sequencer.
+//
+// Threads: blockCallback and midiCallback on the audio thread; OnParamChange,
+// idleCallback and resetCallback on the user-interface thread. Pattern edits,
+// modes, tempo and loop size are relaxed atomic words; sound settings travel
+// through a mailbox the audio thread empties at block start; table B is
+// regenerated on the editing thread and published to the audio thread.
 class Corvane final : public IPlugAPP {
 public:
     // Editor tags the audio side's records are addressed to.
@@ -15,11 +25,19 @@ public:
 
     Corvane();
 
+    void blockCallback(double** inputs, double** outputs, int frameCount) override;
+    void midiCallback(const MidiMessage& message) override;
+    void resetCallback() override;
     void OnParamChange(int index) override;
     void idleCallback() override;
 
-    PatternSequencer& sequencer() { return sequencer_; }
-    const PatternSequencer& sequencer() const { return sequencer_; }
+    SynthVoice& voice() { return voice_; }
+    const SynthVoice& voice() const { return voice_; }
+    PatternSequencer& sequencer() { return voice_.sequencer(); }
+    const PatternSequencer& sequencer() const { return voice_.sequencer(); }
+    PatternChain& chain() { return chain_; }
+    HostAlignment& hostAlignment() { return host_; }
+    const MidiQueue& midiQueue() const { return midiQueue_; }
 
     // Channels to the editor (audio thread and parameter dispatch post, idle drains).
     SenderChannel<sender::kValueRecordSize> stepSender;
@@ -27,8 +45,14 @@ public:
     SenderChannel<sender::kValueRecordSize> patternSender;
 
 private:
-    bool switchOn(int index) const { return param(index)->value() == 1.0; }
+    void postGridFromAudioThread();
     void postGridFromEditorThread();
+    void applyModeSwitch(int index);
+    void takeMidi(const MidiMessage& message, SyncMode mode);
 
-    PatternSequencer sequencer_;
+    SynthVoice voice_;
+    PatternChain chain_;
+    HostAlignment host_;
+    MidiQueue midiQueue_;
+    VoiceSettingsMailbox pendingSettings_;
 };

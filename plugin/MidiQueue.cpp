@@ -1,0 +1,57 @@
+#include "MidiQueue.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+bool MidiQueue::makeRoom() {
+    if (back_ < store_.size()) return true;
+    if (front_ > 0) {
+        std::move(store_.begin() + static_cast<std::ptrdiff_t>(front_),
+                  store_.begin() + static_cast<std::ptrdiff_t>(back_), store_.begin());
+        back_ -= front_;
+        front_ = 0;
+        return true;
+    }
+    try {
+        store_.resize(store_.size() + kGrowth);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool MidiQueue::add(const MidiMessage& message) {
+    if (!makeRoom()) return false;
+    if (back_ == front_ || message.offset >= store_[back_ - 1].offset) {
+        store_[back_++] = message;
+        return true;
+    }
+    // Insert after the last unread message whose offset is not greater.
+    size_t at = back_;
+    while (at > front_ && store_[at - 1].offset > message.offset)
+        --at;
+    std::move_backward(store_.begin() + static_cast<std::ptrdiff_t>(at),
+                       store_.begin() + static_cast<std::ptrdiff_t>(back_),
+                       store_.begin() + static_cast<std::ptrdiff_t>(back_ + 1));
+    store_[at] = message;
+    ++back_;
+    return true;
+}
+
+const MidiMessage* MidiQueue::takeDue(int frame) {
+    if (front_ == back_ || store_[front_].offset > frame) return nullptr;
+    return &store_[front_++];
+}
+
+void MidiQueue::flush(int frameCount) {
+    const size_t count = back_ - front_;
+    std::move(store_.begin() + static_cast<std::ptrdiff_t>(front_),
+              store_.begin() + static_cast<std::ptrdiff_t>(back_), store_.begin());
+    front_ = 0;
+    back_ = count;
+    for (size_t i = 0; i < count; ++i)
+        store_[i].offset -= frameCount;
+}

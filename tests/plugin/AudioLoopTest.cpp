@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ParameterIds.h"
+#include "PluginRig.h"
+
+namespace {
+
+struct Delivery {
+    int tag;
+    std::vector<uint8_t> bytes;
+    int value() const { return readInt32LE(bytes.data() + 12); }
+};
+
+struct RecordingEditor : EditorDelegate {
+    void deliverControlMessage(int tag, int, int byteCount, const void* bytes) override {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        got.push_back({tag, std::vector<uint8_t>(b, b + byteCount)});
+    }
+    std::vector<Delivery> got;
+};
+
+bool allZero(const std::vector<double>& v, size_t from = 0, size_t to = SIZE_MAX) {
+    for (size_t i = from; i < std::min(to, v.size()); ++i)
+        if (v[i] != 0.0) return false;
+    return true;
+}
+
+TEST(AudioLoop, DefaultStartUpPlaysFromTheFirstBlockAndPostsPatternZero) {
+    PluginRig rig;
+    RecordingEditor editor;
+    rig.plugin.attachEditor(&editor);
+    rig.block();
+    EXPECT_FALSE(rig.plugin.voice().awaitingFirstNote());
+    EXPECT_TRUE(rig.plugin.sequencer().sequencerRunning);
+    EXPECT_EQ(rig.plugin.voice().baseNote(), 36);
+    for (int b = 0; b < 20; ++b)
+        rig.block();
+    double peak = 0;
+    for (double s : rig.left)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 1e-3);
+    EXPECT_FALSE(rig.channelsDiffer);
+    rig.plugin.idleCallback();
+    ASSERT_EQ(editor.got.size(), 3u);
+    EXPECT_EQ(editor.got[0].tag, 289);
+    EXPECT_EQ(editor.got[0].value(), 0); // the first block's step record
+    EXPECT_EQ(editor.got[1].tag, 1);
+    EXPECT_EQ(editor.got[1].bytes.size(), 300u);
+    EXPECT_EQ(editor.got[2].tag, 305);
+    EXPECT_EQ(editor.got[2].value(), 0);
+}
+
+TEST(AudioLoop, TwoBlocksBetweenIdleRunsDeliverOnlyTheFirstStepRecord) {
+    PluginRig rig;
+    RecordingEditor editor;
+    rig.plugin.attachEditor(&editor);
+    for (int b = 0; b < 90; ++b)
+        rig.block(); // past the first step
+    rig.plugin.idleCallback();
+    editor.got.clear();
+    const int stepBefore = rig.plugin.sequencer().stepIndex;
+    rig.block();
+    for (int b = 0; b < 100; ++b)
+        rig.block();
+    rig.plugin.idleCallback();
+    ASSERT_EQ(editor.got.size(), 1u);
+    EXPECT_EQ(editor.got[0].value(), stepBefore);
+    EXPECT_NE(rig.plugin.sequencer().stepIndex, stepBefore);
+}
+
+TEST(AudioLoop, MidiSelectsAPatternInInternalSyncAndTheNextBlockPostsIt) {
+    PluginRig rig;
+    RecordingEditor editor;
+    rig.plugin.attachEditor(&editor);
+    rig.block();
+    rig.plugin.idleCallback();
+    editor.got.clear();
+    rig.midi(0, 0x90, 47, 100);
+    rig.midi(0, 0x90, 72, 100);
+    rig.block();
+    EXPECT_EQ(rig.plugin.sequencer().currentPattern, 0);
+    rig.midi(3, 0x91, 60, 0); // any channel, any velocity
+    rig.block();
+    EXPECT_EQ(rig.plugin.sequencer().currentPattern, 12);
+    rig.plugin.idleCallback();
+    editor.got.clear();
+    rig.block();
+    rig.plugin.idleCallback();
+    ASSERT_EQ(editor.got.size(), 3u);
+    EXPECT_EQ(editor.got[1].tag, 1);
+    EXPECT_EQ(editor.got[2].tag, 305);
+    EXPECT_EQ(editor.got[2].value(), 12);
+    EXPECT_EQ(rig.plugin.sequencer().octaveBank, 0);
+}
+
+TEST(AudioLoop, LateMessageIsTakenAtItsFrameInTheNextBlock) {
+    PluginRig rig;
+    rig.set(param::kMidiPlay, 1.0);
+    rig.midi(100, 0x90, 45, 80);
+    EXPECT_TRUE(allZero(rig.block()));
+    ASSERT_EQ(rig.plugin.midiQueue().unread(), 1u);
+    EXPECT_EQ(rig.plugin.midiQueue().unreadAt(0).offset, 36);
+    const auto& out = rig.block();
+    EXPECT_TRUE(allZero(out, 0, 36));
+    EXPECT_FALSE(allZero(out, 36));
+    EXPECT_EQ(rig.plugin.voice().baseNote(), 45);
+}
+
+TEST(AudioLoop, MidiPlayPassesVelocityZeroAsNoteOff) {
+    PluginRig rig;
+    rig.set(param::kMidiPlay, 1.0);
+    rig.midi(0, 0x90, 45, 80);
+    rig.midi(10, 0x90, 45, 0);
+    rig.block();
+    EXPECT_TRUE(rig.plugin.voice().heldNotes().empty());
+    EXPECT_EQ(rig.plugin.voice().baseNote(), -1);
+    EXPECT_FALSE(rig.plugin.voice().ampEnvelope().gateOn());
+}
+
+TEST(AudioLoop, StopConsumesNotesWithoutEffect) {
+    PluginRig rig;
+    rig.set(param::kStop, 1.0);
+    rig.midi(0, 0x90, 45, 100);
+    rig.midi(5, 0x80, 45, 0);
+    EXPECT_TRUE(allZero(rig.block()));
+    EXPECT_TRUE(rig.plugin.voice().awaitingFirstNote());
+    EXPECT_EQ(rig.plugin.midiQueue().unread(), 0u);
+    EXPECT_TRUE(rig.plugin.sequencer().gridDirty); // no grid is posted in Stop
+    EXPECT_EQ(rig.plugin.gridSender.pending(), 0);
+}
+
+TEST(AudioLoop, HostSyncWithStoppedTransportIsSilentAndKeepsMidiQueued) {
+    PluginRig rig;
+    rig.set(param::kHostSync, 1.0);
+    rig.midi(10, 0x90, 50, 100);
+    HostTimeInfo stopped; // position -1, not running
+    rig.plugin.setTimeInfo(stopped);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_TRUE(allZero(rig.block()));
+    ASSERT_EQ(rig.plugin.midiQueue().unread(), 1u);
+    EXPECT_EQ(rig.plugin.midiQueue().unreadAt(0).offset, 10 - 3 * 64);
+
+    HostTimeInfo running;
+    running.tempo = 120;
+    running.samplePosition = 0;
+    running.transportRunning = true;
+    rig.plugin.setTimeInfo(running);
+    rig.block();
+    EXPECT_EQ(rig.plugin.midiQueue().unread(), 0u);
+    EXPECT_EQ(rig.plugin.sequencer().currentPattern, 2);
+}
+
+TEST(AudioLoop, HostSyncCopiesTheHostTempoAndResyncsToTheBar) {
+    PluginRig rig;
+    rig.set(param::kHostSync, 1.0);
+    rig.set(param::kTempo, 90.0);
+    HostTimeInfo host;
+    host.tempo = 120;
+    host.samplePosition = 0.75 * 88200;
+    host.transportRunning = true;
+    rig.plugin.setTimeInfo(host);
+    rig.block();
+    EXPECT_EQ(rig.plugin.sequencer().tempo, 120.0);
+    EXPECT_EQ(rig.plugin.sequencer().stepIndex, 13); // step 12 played in the first frame
+    EXPECT_EQ(rig.plugin.hostAlignment().expectedHostPosition, 66150 + 64);
+}
+
+TEST(AudioLoop, ZeroFrameBlockStillPostsAndFlushes) {
+    PluginRig rig;
+    rig.midi(5, 0x90, 60, 100);
+    rig.block(0);
+    EXPECT_EQ(rig.plugin.stepSender.pending(), 1);
+    EXPECT_EQ(rig.plugin.gridSender.pending(), 1);
+    EXPECT_EQ(rig.plugin.midiQueue().unreadAt(0).offset, 5);
+    EXPECT_EQ(rig.plugin.hostAlignment().expectedHostPosition, -1); // trunc(-1) + 0
+}
+
+TEST(AudioLoop, KeySyncRestartsOnEveryKeyAndStopsOnAnyRelease) {
+    PluginRig rig;
+    rig.set(param::kKeySync, 1.0);
+    rig.midi(0, 0x90, 45, 100);
+    rig.block();
+    PatternSequencer& seq = rig.plugin.sequencer();
+    EXPECT_TRUE(seq.sequencerRunning);
+    EXPECT_EQ(rig.plugin.voice().baseNote(), 45);
+    for (int b = 0; b < 200; ++b)
+        rig.block();
+    EXPECT_GT(seq.stepIndex, 1);
+    rig.midi(0, 0x90, 40, 100);
+    rig.block();
+    EXPECT_EQ(seq.stepIndex, 1);
+    EXPECT_EQ(rig.plugin.voice().baseNote(), 40);
+    rig.midi(0, 0x80, 45, 0);
+    rig.block();
+    EXPECT_FALSE(seq.sequencerRunning);
+    EXPECT_EQ(rig.plugin.voice().baseNote(), -1);
+}
+
+TEST(AudioLoop, InternalSyncChainsLoopSizePatterns) {
+    PluginRig rig;
+    rig.set(param::kLoopSize, 3.0);
+    std::vector<int> seen;
+    for (int b = 0; b < 4 * 16 * 87; ++b) {
+        rig.block();
+        const int p = rig.plugin.sequencer().currentPattern;
+        if (seen.empty() || seen.back() != p) seen.push_back(p);
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 4), (std::vector<int>{1, 2, 0, 1}));
+}
+
+} // namespace
