@@ -1,0 +1,25 @@
+#pragma once
+
+#include "IBitmap.h"
+#include "Pixmap.h"
+
+// What a control draws on: the editor's frame buffer, clipped to the region
+// being repainted.
+class ICanvas {
+public:
+    ICanvas(Pixmap& target, const IRect& clip)
+        : target_(target), clip_(clip.intersection(target.bounds())) {}
+
+    const IRect& clip() const { return clip_; }
+
+    // Composites one frame of the bitmap with its top-left corner at (x, y).
+    void drawBitmap(const IBitmap& bitmap, int frame, int x, int y) {
+        if (bitmap.valid()) target_.blend(bitmap.pixmap(), bitmap.frameRect(frame), x, y, clip_);
+    }
+    // Composites a straight-alpha colour over the rectangle.
+    void fillRect(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255);
+
+private:
+    Pixmap& target_;
+    IRect clip_;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditorDelegate.h"
+#include "IBitmap.h"
+#include "IControl.h"
+#include "ICornerResizerControl.h"
+#include "IFont.h"
+#include "IMouseMod.h"
+#include "IPlugAPP.h"
+#include "IPopupMenu.h"
+#include "Pixmap.h"
+#include "ResourceLocator.h"
+
+// The editor of a plug-in, independent of any window system: it owns the
+// controls in attach order, their tags and groups, the loaded bitmaps and
+// fonts, and a software frame buffer of width x height pixels into which the
+// controls draw. A window back-end feeds it mouse input in editor
+// coordinates, asks it to draw the dirty regions and shows the frame buffer,
+// scaled by scale().
+//
+// All of it runs on the user-interface thread.
+class IGraphics : public EditorDelegate {
+public:
+    // Chooses an item of a context menu shown at (x, y): its index, or -1 when dismissed.
+    using PopupMenuHandler = std::function<int(const IPopupMenu& menu, double x, double y)>;
+    using ScaleListener = std::function<void(double scale)>;
+
+    // plugin may be null (an editor without parameters).
+    IGraphics(IPlugAPP* plugin, int width, int height, int fps = 60, double scale = 1.0);
+    ~IGraphics() override;
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
+
+    IPlugAPP* plugin() const { return plugin_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    IRect bounds() const { return {0, 0, width_, height_}; }
+    int fps() const { return fps_; }
+
+    // --- resources ---
+    void setResources(ResourceLocator resources) { resources_ = std::move(resources); }
+    const ResourceLocator& resources() const { return resources_; }
+    // Loads (or reuses) a PNG by file name; throws ResourceError naming the file.
+    IBitmap loadBitmap(const std::string& fileName, int frames = 1, bool sideBySide = false);
+    // Registers a font under an id; throws ResourceError naming the file.
+    void loadFont(const std::string& id, const std::string& fileName);
+    const IFont* font(const std::string& id) const;
+
+    // --- controls ---
+    // Takes the control and appends it on top of the others. A tag of -1 is
+    // none; a tag already in use refuses the control, which is then
+    // destroyed and nullptr returned.
+    IControl* attachControl(std::unique_ptr<IControl> control, int tag = -1,
+                            const std::string& group = "");
+    template <class T>
+    T* attach(std::unique_ptr<T> control, int tag = -1, const std::string& group = "") {
+        return static_cast<T*>(attachControl(std::move(control), tag, group));
+    }
+    // The size grip lives apart from the control list: drawn above every
+    // control and hit before them.
+    void attachCornerResizer(int size);
+    ICornerResizerControl* cornerResizer() const { return resizer_.get(); }
+
+    int controlCount() const { return static_cast<int>(controls_.size()); }
+    IControl* control(int index) const;
+    IControl* getControlWithTag(int tag) const;
+    std::vector<IControl*> controlsInGroup(const std::string& group) const;
+    // The control a click at (x, y) reaches: the resizer, then the controls
+    // from the last attached back, passing over disabled controls and
+    // controls that ignore the mouse.
+    IControl* hitTest(double x, double y) const;
+
+    // --- values ---
+    // Every bound control takes its parameter's current value, without notifying.
+    void syncControlsFromParameters();
+    // Controls bound to paramIdx, except `except`, take the parameter's value and redraw.
+    void updateControlsForParameter(int paramIdx, const IControl* except = nullptr);
+    // Called by IControl::notify: sends the value to the parameter as a user edit.
+    void controlNotified(IControl& control);
+
+    // Delivers a plug-in message to the control with that tag, if any.
+    void deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) override;
+
+    // --- mouse, in editor coordinates ---
+    void onMouseDown(double x, double y, const IMouseMod& mod);
+    void onMouseUp(double x, double y, const IMouseMod& mod);
+    void onMouseMove(double x, double y, const IMouseMod& mod);
+    void onMouseDoubleClick(double x, double y, const IMouseMod& mod);
+    void onMouseWheel(double x, double y, const IMouseMod& mod, double delta);
+    // The control that received the last press and gets drags and the release.
+    IControl* capturedControl() const { return captured_; }
+    void setPopupMenuHandler(PopupMenuHandler handler) { popup_ = std::move(handler); }
+
+    // --- size ---
+    double scale() const { return scale_; }
+    // Sizes the window may take, in window pixels.
+    void setSizeLimits(int minWidth, int maxWidth, int minHeight, int maxHeight);
+    double minScale() const;
+    double maxScale() const;
+    // Clamps to the size limits; tells the listener when the scale changed.
+    void setScale(double scale);
+    // Scale for a requested window size: the smaller of the two ratios.
+    void resizeWindowTo(double windowWidth, double windowHeight);
+    void setScaleListener(ScaleListener listener) { scaleListener_ = std::move(listener); }
+
+    // --- drawing ---
+    void markDirty(const IRect& r);
+    void markAllDirty() { markDirty(bounds()); }
+    bool isDirty() const { return !dirty_.empty(); }
+    // Repaints the dirty regions into the frame buffer and returns them.
+    std::vector<IRect> draw();
+    const Pixmap& frameBuffer() const { return frame_; }
+
+private:
+    void drawRegion(const IRect& region);
+
+    IPlugAPP* plugin_;
+    int width_;
+    int height_;
+    int fps_;
+    double scale_;
+    int minWidth_ = 1;
+    int maxWidth_ = 1 << 15;
+    int minHeight_ = 1;
+    int maxHeight_ = 1 << 15;
+
+    ResourceLocator resources_;
+    std::map<std::string, std::shared_ptr<const Pixmap>> images_;
+    std::map<std::string, std::unique_ptr<IFont>> fonts_;
+
+    std::vector<std::unique_ptr<IControl>> controls_;
+    std::map<int, IControl*> tags_;
+    std::unique_ptr<ICornerResizerControl> resizer_;
+
+    IControl* captured_ = nullptr;
+    double lastX_ = 0.0;
+    double lastY_ = 0.0;
+    PopupMenuHandler popup_;
+    ScaleListener scaleListener_;
+
+    std::vector<IRect> dirty_;
+    Pixmap frame_;
+};
