@@ -1,0 +1,537 @@
+#!/usr/bin/python3
+"""Draws every bitmap of the Corvane editor into resources/.
+
+Run from anywhere:  /usr/bin/python3 tools/make_artwork.py [output-folder]
+
+Needs Debian's python3-pil and fonts-roboto. The output is deterministic, so
+running the script again reproduces the committed PNGs. Bitmap sizes and frame
+layouts are fixed by the editor layout (ui/CorvaneLayout.cpp); the positions
+used for the labels printed on the background mirror it.
+"""
+
+import math
+import os
+import shutil
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+OUT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "resources")
+
+SYSTEM_FONTS = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF"
+REGULAR = os.path.join(SYSTEM_FONTS, "Roboto-Regular.ttf")
+MEDIUM = os.path.join(SYSTEM_FONTS, "Roboto-Medium.ttf")
+BOLD = os.path.join(SYSTEM_FONTS, "Roboto-Bold.ttf")
+CONDENSED = os.path.join(SYSTEM_FONTS, "RobotoCondensed-Bold.ttf")
+
+SS = 4  # supersampling factor for shapes; text is drawn at final size
+
+# Palette
+PANEL_TOP = (33, 36, 42)
+PANEL_BOTTOM = (20, 22, 26)
+SECTION = (40, 44, 52)
+SECTION_EDGE = (58, 64, 75)
+GROUP = (31, 35, 42)
+GROUP_EDGE = (52, 58, 68)
+LABEL = (200, 205, 214)
+TITLE = (232, 164, 64)
+DIM = (128, 136, 150)
+AMBER = (255, 170, 46)
+AMBER_HI = (255, 214, 140)
+AMBER_LO = (214, 112, 10)
+TEAL = (52, 214, 196)
+TEAL_HI = (170, 250, 238)
+TEAL_LO = (18, 140, 128)
+RED = (255, 64, 40)
+OFF_FILL = (46, 51, 60)
+OFF_EDGE = (70, 77, 90)
+OFF_TEXT = (176, 182, 194)
+IVORY = (226, 221, 208)
+EBONY = (24, 25, 29)
+
+
+def font(path, size):
+    return ImageFont.truetype(path, size)
+
+
+def rgba(c, a=255):
+    return (c[0], c[1], c[2], a)
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+def save(img, name, size, frames, side_by_side):
+    w, h = size
+    assert img.size == (w, h), (name, img.size, size)
+    if side_by_side:
+        assert w % frames == 0, name
+    else:
+        assert h % frames == 0, name
+    img.save(os.path.join(OUT, name), optimize=True)
+
+
+# --- drawing helpers -----------------------------------------------------------------
+
+def canvas(w, h, color=(0, 0, 0, 0)):
+    return Image.new("RGBA", (w, h), color)
+
+
+def downsample(big, w, h):
+    return big.resize((w, h), Image.LANCZOS)
+
+
+def rounded(draw, box, radius, fill=None, outline=None, width=1):
+    draw.rounded_rectangle([int(v) for v in box], radius=int(radius), fill=fill, outline=outline,
+                           width=int(width))
+
+
+def vertical_gradient(w, h, top, bottom):
+    img = canvas(w, h)
+    px = img.load()
+    for y in range(h):
+        c = rgba(mix(top, bottom, y / max(1, h - 1)))
+        for x in range(w):
+            px[x, y] = c
+    return img
+
+
+def text_width(text, f, spacing=0.0):
+    return sum(f.getlength(ch) for ch in text) + spacing * max(0, len(text) - 1)
+
+
+def draw_text(draw, center_x, center_y, text, f, fill, spacing=0.0, anchor="center"):
+    """Draws text centred (or left/right aligned) on a point, with letter spacing."""
+    w = text_width(text, f, spacing)
+    if anchor == "center":
+        x = center_x - w / 2
+    elif anchor == "right":
+        x = center_x - w
+    else:
+        x = center_x
+    if spacing == 0.0:
+        draw.text((x, center_y), text, font=f, fill=fill, anchor="lm")
+        return
+    for ch in text:
+        draw.text((x, center_y), ch, font=f, fill=fill, anchor="lm")
+        x += f.getlength(ch) + spacing
+
+
+def glow(shape_img, radius, strength):
+    """A blurred copy of a shape's alpha, for a soft halo behind lit parts."""
+    alpha = shape_img.split()[3].filter(ImageFilter.GaussianBlur(radius))
+    alpha = alpha.point(lambda v: min(255, int(v * strength)))
+    return alpha
+
+
+# --- buttons ---------------------------------------------------------------------------
+
+def button_frame(w, h, lit, text, fnt, lit_color=AMBER, radius=6, text_off=OFF_TEXT,
+                 text_on=(40, 24, 4), icon=None):
+    """One frame of a rectangular push button; lit frames glow."""
+    big = canvas(w * SS, h * SS)
+    d = ImageDraw.Draw(big)
+    m = 2 * SS
+    box = [m, m, w * SS - m - 1, h * SS - m - 1]
+    if lit:
+        halo = canvas(w * SS, h * SS)
+        ImageDraw.Draw(halo).rounded_rectangle(box, radius=radius * SS, fill=rgba(lit_color))
+        a = glow(halo, 2.5 * SS, 1.6)
+        big.paste(Image.new("RGBA", big.size, rgba(lit_color, 255)), (0, 0), a)
+        top = mix(lit_color, (255, 255, 255), 0.35)
+        bottom = mix(lit_color, (0, 0, 0), 0.18)
+        edge = mix(lit_color, (255, 255, 255), 0.55)
+    else:
+        top = mix(OFF_FILL, (255, 255, 255), 0.06)
+        bottom = mix(OFF_FILL, (0, 0, 0), 0.25)
+        edge = OFF_EDGE
+    grad = vertical_gradient(w * SS, h * SS, top, bottom)
+    mask = canvas(w * SS, h * SS)
+    ImageDraw.Draw(mask).rounded_rectangle(box, radius=radius * SS, fill=(255, 255, 255, 255))
+    big.paste(grad, (0, 0), mask.split()[3])
+    d.rounded_rectangle(box, radius=radius * SS, outline=rgba(edge), width=SS)
+    # a thin highlight along the top edge
+    d.line([box[0] + radius * SS, box[1] + SS * 1.5, box[2] - radius * SS, box[1] + SS * 1.5],
+           fill=(255, 255, 255, 60 if lit else 25), width=SS)
+    img = downsample(big, w, h)
+    if text:
+        td = ImageDraw.Draw(img)
+        draw_text(td, w / 2, h / 2 + 0.5, text, fnt, rgba(text_on if lit else text_off), 0.6)
+    if icon:
+        icon(img, lit)
+    return img
+
+
+def strip(frames, side_by_side=True):
+    w, h = frames[0].size
+    out = canvas(w * len(frames), h) if side_by_side else canvas(w, h * len(frames))
+    for i, f in enumerate(frames):
+        out.paste(f, (i * w, 0) if side_by_side else (0, i * h))
+    return out
+
+
+def make_two_frame_button(name, text, size=(102, 42), lit_color=AMBER, font_size=13):
+    w, h = size
+    fnt = font(CONDENSED, font_size)
+    frames = [button_frame(w, h, lit, text, fnt, lit_color) for lit in (False, True)]
+    save(strip(frames), name, (2 * w, h), 2, True)
+
+
+def make_pattern_keys():
+    names = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+    fnt = font(BOLD, 15)
+    w, h = 46, 41
+    for n in names:
+        black = n.endswith("#")
+        frames = []
+        for lit in (False, True):
+            big = canvas(w * SS, h * SS)
+            d = ImageDraw.Draw(big)
+            m = 2 * SS
+            if black:
+                # black keys: a narrower, raised ebony key
+                box = [5 * SS, m, (w - 5) * SS - 1, h * SS - m - 1]
+                top, bottom = (mix(EBONY, (255, 255, 255), 0.12), EBONY)
+            else:
+                box = [m, m, w * SS - m - 1, h * SS - m - 1]
+                top, bottom = (IVORY, mix(IVORY, (0, 0, 0), 0.18))
+            if lit:
+                halo = canvas(w * SS, h * SS)
+                ImageDraw.Draw(halo).rounded_rectangle(box, radius=4 * SS, fill=rgba(AMBER))
+                big.paste(Image.new("RGBA", big.size, rgba(AMBER)), (0, 0),
+                          glow(halo, 2.5 * SS, 1.6))
+                top = mix(AMBER, (255, 255, 255), 0.45 if not black else 0.2)
+                bottom = mix(AMBER, (0, 0, 0), 0.1 if not black else 0.3)
+            grad = vertical_gradient(w * SS, h * SS, top, bottom)
+            mask = canvas(w * SS, h * SS)
+            ImageDraw.Draw(mask).rounded_rectangle(box, radius=4 * SS, fill=(255, 255, 255, 255))
+            big.paste(grad, (0, 0), mask.split()[3])
+            edge = AMBER_HI if lit else ((80, 82, 90) if black else (150, 146, 136))
+            d.rounded_rectangle(box, radius=4 * SS, outline=rgba(edge), width=SS)
+            # key lip at the bottom, as on a real keyboard
+            lip_y = box[3] - 5 * SS
+            d.line([box[0] + 2 * SS, lip_y, box[2] - 2 * SS, lip_y],
+                   fill=(0, 0, 0, 70 if not black else 120), width=SS)
+            img = downsample(big, w, h)
+            td = ImageDraw.Draw(img)
+            if black:
+                color = (30, 18, 2) if lit else (214, 214, 220)
+            else:
+                color = (40, 24, 4) if lit else (36, 36, 40)
+            draw_text(td, w / 2, h / 2 - 2, n, fnt, rgba(color))
+            frames.append(img)
+        save(strip(frames), "btnPat%s.png" % n, (92, 41), 2, True)
+
+
+def make_led():
+    w = h = 50
+    frames = []
+    for lit in (False, True):
+        big = canvas(w * SS, h * SS)
+        d = ImageDraw.Draw(big)
+        cx = cy = 25 * SS
+        r = 11 * SS
+        # bezel
+        d.ellipse([cx - r - 3 * SS, cy - r - 3 * SS, cx + r + 3 * SS, cy + r + 3 * SS],
+                  fill=(18, 19, 22, 255), outline=(70, 74, 84, 255), width=SS)
+        if lit:
+            halo = canvas(w * SS, h * SS)
+            ImageDraw.Draw(halo).ellipse([cx - r, cy - r, cx + r, cy + r], fill=rgba(RED))
+            big.paste(Image.new("RGBA", big.size, rgba(RED)), (0, 0), glow(halo, 6 * SS, 1.3))
+            d.ellipse([cx - r - 3 * SS, cy - r - 3 * SS, cx + r + 3 * SS, cy + r + 3 * SS],
+                      outline=(120, 50, 40, 255), width=SS)
+        # glass: concentric discs from rim to core
+        rim, core = ((255, 60, 30), (255, 236, 200)) if lit else ((70, 14, 12), (120, 36, 30))
+        for i in range(12):
+            t = i / 11
+            rr = r * (1 - 0.75 * t)
+            c = mix(rim, core, t * t)
+            d.ellipse([cx - rr, cy - rr, cx + rr, cy + rr], fill=rgba(c))
+        # specular highlight
+        d.ellipse([cx - 6 * SS, cy - 8 * SS, cx + 1 * SS, cy - 3 * SS],
+                  fill=(255, 255, 255, 150 if lit else 55))
+        frames.append(downsample(big, w, h))
+    save(strip(frames), "btnLed.png", (100, 50), 2, True)
+
+
+def make_cell(name, color, hi, lo):
+    w, h = 32, 22
+    frames = []
+    for lit in (False, True):
+        big = canvas(w * SS, h * SS)
+        d = ImageDraw.Draw(big)
+        box = [SS, SS, w * SS - SS - 1, h * SS - SS - 1]
+        if lit:
+            top, bottom, edge = mix(color, hi, 0.45), mix(color, lo, 0.35), hi
+        else:
+            top, bottom, edge = (44, 49, 58), (30, 33, 40), (66, 73, 86)
+        grad = vertical_gradient(w * SS, h * SS, top, bottom)
+        mask = canvas(w * SS, h * SS)
+        ImageDraw.Draw(mask).rounded_rectangle(box, radius=4 * SS, fill=(255, 255, 255, 255))
+        big.paste(grad, (0, 0), mask.split()[3])
+        d.rounded_rectangle(box, radius=4 * SS, outline=rgba(edge), width=SS)
+        if lit:
+            d.line([box[0] + 4 * SS, box[1] + 2.5 * SS, box[2] - 4 * SS, box[1] + 2.5 * SS],
+                   fill=(255, 255, 255, 120), width=SS)
+        else:
+            # a dark inset dot that reads as "empty"
+            cx, cy = w * SS / 2, h * SS / 2
+            d.ellipse([cx - 2.5 * SS, cy - 2.5 * SS, cx + 2.5 * SS, cy + 2.5 * SS],
+                      fill=(20, 22, 27, 255))
+        frames.append(downsample(big, w, h))
+    save(strip(frames), name, (64, 22), 2, True)
+
+
+def make_waveform_switch():
+    w, h = 113, 19
+    fnt = font(CONDENSED, 10)
+    frames = []
+    for position in (0, 1):
+        big = canvas(w * SS, h * SS)
+        d = ImageDraw.Draw(big)
+        box = [0, 0, w * SS - 1, h * SS - 1]
+        d.rounded_rectangle(box, radius=5 * SS, fill=rgba(mix(OFF_FILL, (0, 0, 0), 0.3)),
+                            outline=rgba(OFF_EDGE), width=SS)
+        half = w * SS // 2
+        lit_box = ([SS * 2, SS * 2, half - SS, h * SS - 2 * SS - 1] if position == 0 else
+                   [half + SS, SS * 2, w * SS - 2 * SS - 1, h * SS - 2 * SS - 1])
+        d.rounded_rectangle(lit_box, radius=4 * SS, fill=rgba(AMBER), outline=rgba(AMBER_HI),
+                            width=SS)
+        # wave icons: a ramp on the left, a square on the right
+        def icon(x0, lit):
+            c = (40, 24, 4, 255) if lit else (150, 156, 168, 255)
+            y0, y1 = 6 * SS, 13 * SS
+            if x0 < half:
+                pts = [(x0, y1), (x0 + 6 * SS, y0), (x0 + 6 * SS, y1), (x0 + 12 * SS, y0),
+                       (x0 + 12 * SS, y1)]
+            else:
+                pts = [(x0, y1), (x0, y0), (x0 + 5 * SS, y0), (x0 + 5 * SS, y1),
+                       (x0 + 10 * SS, y1), (x0 + 10 * SS, y0)]
+            d.line(pts, fill=c, width=int(1.4 * SS), joint="curve")
+        icon(8 * SS, position == 0)
+        icon(half + 5 * SS, position == 1)
+        img = downsample(big, w, h)
+        td = ImageDraw.Draw(img)
+        draw_text(td, 25, 9.5, "SAW", fnt, rgba((40, 24, 4) if position == 0 else OFF_TEXT), 0.4,
+                  anchor="left")
+        draw_text(td, 74, 9.5, "SQUARE", fnt, rgba((40, 24, 4) if position == 1 else OFF_TEXT),
+                  0.2, anchor="left")
+        frames.append(img)
+    save(strip(frames), "btnWaveForm.png", (226, 19), 2, True)
+
+
+# --- knobs -----------------------------------------------------------------------------
+
+def knob_frame(size, value, cx, cy, body_r, arc_r, arc_w, number=None, number_font=None):
+    """A knob seen from above: a track with the value arc, a ribbed body and a pointer."""
+    big = canvas(size * SS, size * SS)
+    d = ImageDraw.Draw(big)
+    X, Y = cx * SS, cy * SS
+    R = arc_r * SS
+    W = arc_w * SS
+    start = 135.0
+    sweep = 270.0
+    track = [X - R, Y - R, X + R, Y + R]
+    d.arc(track, start, start + sweep, fill=(14, 15, 18, 255), width=int(W))
+    if value > 0:
+        lit = canvas(size * SS, size * SS)
+        ImageDraw.Draw(lit).arc(track, start, start + sweep * value, fill=rgba(AMBER),
+                                width=int(W * 0.7))
+        big.paste(Image.new("RGBA", big.size, rgba(AMBER)), (0, 0), glow(lit, 1.5 * SS, 1.2))
+        d.arc([X - R + W * 0.15, Y - R + W * 0.15, X + R - W * 0.15, Y + R - W * 0.15], start,
+              start + sweep * value, fill=rgba(mix(AMBER, AMBER_HI, 0.3)), width=int(W * 0.55))
+    # scale ticks outside the track: eleven marks
+    for i in range(11):
+        a = math.radians(start + sweep * i / 10)
+        r0, r1 = R + W * 0.7, R + W * 0.7 + (3 if i % 5 == 0 else 1.8) * SS
+        d.line([X + r0 * math.cos(a), Y + r0 * math.sin(a), X + r1 * math.cos(a),
+                Y + r1 * math.sin(a)], fill=(110, 118, 132, 255), width=int(SS * 0.9))
+    # body: drop shadow, then shaded disc
+    B = body_r * SS
+    shadow = canvas(size * SS, size * SS)
+    ImageDraw.Draw(shadow).ellipse([X - B, Y - B + 2 * SS, X + B, Y + B + 2 * SS],
+                                   fill=(0, 0, 0, 255))
+    big.paste(Image.new("RGBA", big.size, (0, 0, 0, 255)), (0, 0), glow(shadow, 2 * SS, 0.7))
+    for i in range(16):
+        t = i / 15
+        rr = B * (1 - 0.12 * t)
+        c = mix((86, 92, 104), (52, 56, 64), t)
+        ox = -B * 0.06 * t
+        d.ellipse([X - rr + ox, Y - rr + ox, X + rr + ox, Y + rr + ox], fill=rgba(c))
+    d.ellipse([X - B, Y - B, X + B, Y + B], outline=(24, 26, 30, 255), width=int(SS * 1.2))
+    cap = B * 0.78
+    d.ellipse([X - cap, Y - cap, X + cap, Y + cap], fill=rgba((58, 62, 71)),
+              outline=rgba((96, 102, 115)), width=SS)
+    # pointer
+    a = math.radians(start + sweep * value)
+    p0, p1 = B * 0.25 if number is None else B * 0.55, B * 0.92
+    d.line([X + p0 * math.cos(a), Y + p0 * math.sin(a), X + p1 * math.cos(a),
+            Y + p1 * math.sin(a)], fill=(245, 245, 245, 255), width=int(SS * max(2.0, B / SS / 9)))
+    img = downsample(big, size, size)
+    if number is not None:
+        td = ImageDraw.Draw(img)
+        draw_text(td, cx, cy, number, number_font, (236, 236, 240, 255))
+    return img
+
+
+def make_knob(name, size, frames, cx, cy, body_r, arc_r, arc_w, numbers=False):
+    nf = font(BOLD, 15) if numbers else None
+    images = [
+        knob_frame(size, i / (frames - 1), cx, cy, body_r, arc_r, arc_w,
+                   str(i + 1) if numbers else None, nf) for i in range(frames)
+    ]
+    save(strip(images, side_by_side=False), name, (size, size * frames), frames, False)
+
+
+# --- background ------------------------------------------------------------------------
+
+# Geometry of the editor, as placed by the layout.
+SMALL_KNOBS = [(310, "Tuning"), (410, "Cut off"), (510, "Resonance"), (610, "Env mod"),
+               (710, "Decay"), (810, "Accent")]
+COLUMN_X = [134 + j * 53 + 12 * (j // 4) for j in range(16)]
+LAMP_X = [124 + i * 53 + 12 * (i // 4) for i in range(16)]
+KEY_ROW_Y = [361 + 23 * r for r in range(13)]
+PROP_ROW_Y = [665 + 23 * k for k in range(5)]
+KEY_NAMES = ["C", "B", "A#", "A", "G#", "G", "F#", "F", "E", "D#", "D", "C#", "C"]
+PROP_NAMES = ["Up", "Down", "Accent", "Slide", "Gate"]
+
+
+def section(d, box):
+    rounded(d, [v * SS for v in box], 10 * SS, fill=rgba(SECTION), outline=rgba(SECTION_EDGE),
+            width=SS)
+
+
+def make_background():
+    W, H = 1130, 840
+    base = vertical_gradient(W, H, PANEL_TOP, PANEL_BOTTOM)
+    big = base.resize((W * SS, H * SS), Image.NEAREST)
+    d = ImageDraw.Draw(big)
+
+    # sections
+    section(d, [188, 6, 916, 132])          # waveform and voice knobs
+    section(d, [18, 134, 226, 296])         # tempo
+    section(d, [914, 134, 1112, 296])       # volume
+    section(d, [356, 134, 772, 299])        # pattern
+    section(d, [232, 786, 830, 836])        # sync
+    # sequencer: one panel per group of four steps
+    for g in range(4):
+        x0 = COLUMN_X[4 * g] - 10
+        x1 = COLUMN_X[4 * g + 3] + 32 + 10
+        rounded(d, [x0 * SS, 300 * SS, x1 * SS, 784 * SS], 8 * SS, fill=rgba(GROUP),
+                outline=rgba(GROUP_EDGE), width=SS)
+        # darker bands behind the black-key rows, like the keys of a keyboard
+        for r, n in enumerate(KEY_NAMES):
+            if n.endswith("#"):
+                y = KEY_ROW_Y[r]
+                d.rectangle([(x0 + 2) * SS, (y - 1) * SS, (x1 - 2) * SS, (y + 23) * SS],
+                            fill=rgba(mix(GROUP, (0, 0, 0), 0.35)))
+        # a rule between the key block and the step properties
+        d.line([(x0 + 4) * SS, 661.5 * SS, (x1 - 4) * SS, 661.5 * SS], fill=rgba(GROUP_EDGE),
+               width=SS)
+    # row label pills: ivory and ebony for the keys, slate for the properties
+    for r, n in enumerate(KEY_NAMES):
+        y = KEY_ROW_Y[r]
+        black = n.endswith("#")
+        x0 = 64 if black else 52
+        rounded(d, [x0 * SS, (y + 1) * SS, 118 * SS, (y + 21) * SS], 4 * SS,
+                fill=rgba(EBONY if black else IVORY),
+                outline=rgba((80, 82, 90) if black else (160, 156, 146)), width=SS)
+    for k in range(5):
+        y = PROP_ROW_Y[k]
+        rounded(d, [40 * SS, (y + 1) * SS, 118 * SS, (y + 21) * SS], 4 * SS,
+                fill=rgba((38, 62, 66)), outline=rgba((60, 100, 104)), width=SS)
+    img = downsample(big, W, H)
+    t = ImageDraw.Draw(img)
+
+    title = font(CONDENSED, 13)
+    label = font(MEDIUM, 13)
+    small = font(REGULAR, 11)
+
+    # logo
+    draw_text(t, 22, 36, "CORVANE", font(BOLD, 30), rgba(AMBER), 2.0, anchor="left")
+    draw_text(t, 24, 66, "BASS SYNTHESIZER", font(CONDENSED, 11), rgba(DIM), 1.6,
+              anchor="left")
+    draw_text(t, 24, 82, "16-STEP SEQUENCER", font(CONDENSED, 11), rgba(DIM), 1.6,
+              anchor="left")
+
+    # waveform and voice
+    draw_text(t, 256, 38, "WAVEFORM", title, rgba(TITLE), 1.5)
+    for x, name in SMALL_KNOBS:
+        draw_text(t, x + 50, 120, name, label, rgba(LABEL))
+    draw_text(t, 609, 18, "VOICE", title, rgba(TITLE), 2.0)
+
+    # tempo and volume: title above, range at the ends of the arc
+    for x, name, lo, hi in ((35, "TEMPO", "10", "300 bpm"), (920, "VOLUME", "-75", "0 dB")):
+        draw_text(t, x + 87.5, 147, name, title, rgba(TITLE), 2.0)
+        cx, cy, r = x + 87.5, 130 + 96, 74
+        for text, ang in ((lo, 135), (hi, 45)):
+            a = math.radians(ang)
+            draw_text(t, cx + r * math.cos(a) + (-6 if ang == 135 else 6), cy + r * math.sin(a) + 4,
+                      text, small, rgba(DIM))
+
+    # pattern area
+    draw_text(t, 420, 158, "PATTERN", title, rgba(TITLE), 2.0)
+    draw_text(t, 420, 272, "right-click a key to", small, rgba(DIM))
+    draw_text(t, 420, 286, "clear, randomize, copy", small, rgba(DIM))
+    draw_text(t, 711, 275, "Loop size", label, rgba(LABEL))
+    draw_text(t, 711, 188, "CHAIN", title, rgba(TITLE), 2.0)
+
+    # sequencer
+    draw_text(t, 66, 312, "SEQUENCER", title, rgba(TITLE), 1.2)
+    draw_text(t, 118, 330, "STEP", small, rgba(DIM), 1.0, anchor="right")
+    for j, x in enumerate(COLUMN_X):
+        first = j % 4 == 0
+        draw_text(t, x + 16, 352, str(j + 1), font(BOLD if first else REGULAR, 12),
+                  rgba(AMBER if first else LABEL))
+    key_font = font(BOLD, 12)
+    for r, n in enumerate(KEY_NAMES):
+        black = n.endswith("#")
+        draw_text(t, 112, KEY_ROW_Y[r] + 11, n, key_font,
+                  rgba((220, 220, 226) if black else (30, 30, 34)), anchor="right")
+    draw_text(t, 30, KEY_ROW_Y[6] + 11, "NOTE", font(CONDENSED, 11), rgba(DIM), 1.2)
+    for k, n in enumerate(PROP_NAMES):
+        draw_text(t, 112, PROP_ROW_Y[k] + 11, n, font(MEDIUM, 12), rgba((190, 236, 230)),
+                  anchor="right")
+
+    # sync row
+    draw_text(t, 271, 811, "SYNC", title, rgba(TITLE), 2.0)
+    draw_text(t, 1098, 812, "VELMORA", font(CONDENSED, 11), rgba(DIM), 2.0, anchor="right")
+
+    out = Image.new("RGBA", (W, H), (0, 0, 0, 255))
+    out.alpha_composite(img)
+    save(out, "background-1130x840.png", (W, H), 1, False)
+
+
+def copy_font():
+    shutil.copyfile(REGULAR, os.path.join(OUT, "Roboto-Regular.ttf"))
+    shutil.copyfile("/usr/share/common-licenses/Apache-2.0",
+                    os.path.join(OUT, "Roboto-LICENSE-Apache-2.0.txt"))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    make_background()
+    make_knob("fx-1-100x100.png", 100, 127, 50, 44, 24, 34, 5)
+    make_knob("fx-1-175x175.png", 175, 61, 87.5, 96, 44, 60, 8)
+    make_knob("knobLoopSize.png", 90, 24, 45, 40, 22, 31, 5, numbers=True)
+    make_waveform_switch()
+    make_two_frame_button("btnPatternOctav2.png", "OCTAVE 2")
+    make_two_frame_button("btnPatternOctav3.png", "OCTAVE 3")
+    make_two_frame_button("btnPtnClear.png", "CLEAR")
+    make_two_frame_button("btnPtnRand.png", "RANDOMIZE")
+    make_pattern_keys()
+    make_led()
+    make_cell("btnSeq.png", AMBER, AMBER_HI, AMBER_LO)
+    make_cell("btnProp.png", TEAL, TEAL_HI, TEAL_LO)
+    for name, text in (("btnStop.png", "STOP"), ("btnHostSync.png", "HOST SYNC"),
+                       ("btnKeySync.png", "KEY SYNC"), ("btnInternalSync.png", "INTERNAL SYNC"),
+                       ("btnMidi.png", "MIDI PLAY")):
+        make_two_frame_button(name, text)
+    copy_font()
+
+
+if __name__ == "__main__":
+    main()
