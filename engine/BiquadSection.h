@@ -43,6 +43,7 @@ public:
     void clear() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     Kind kind() const { return kind_; }
+    double lastOutput() const { return y1_; }
     double b0() const { return b0_; }
     double b1() const { return b1_; }
     double b2() const { return b2_; }
