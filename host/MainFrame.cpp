@@ -1,0 +1,120 @@
+#include "MainFrame.h"
+
+#include <string>
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "IPlugAPP.h"
+#include "MenuIds.h"
+
+namespace {
+
+// "Apr 29 2023" from the compiler's "Apr 29 2023" / "Apr  9 2023".
+std::string buildDate() {
+    std::string date = __DATE__;
+    if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
+    return date;
+}
+
+std::string buildYear() {
+    const std::string date = __DATE__;
+    return date.substr(date.size() - 4);
+}
+
+} // namespace
+
+MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
+    : wxFrame(nullptr, wxID_ANY, "Corvane", wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+      plugin_(plugin), actions_(std::move(actions)), idleTimer_(this) {
+    buildMenu();
+    createEditor();
+    Bind(wxEVT_TIMER, &MainFrame::onTimer, this);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onClose, this);
+    idleTimer_.Start(20);
+}
+
+void MainFrame::buildMenu() {
+    auto* file = new wxMenu;
+    file->Append(toolkitId(menu_ids::kPreferences), "&Preferences...\tCtrl+,");
+    file->Append(toolkitId(menu_ids::kQuit), "&Quit");
+    auto* help = new wxMenu;
+    help->Append(toolkitId(menu_ids::kAbout), "&About");
+    help->Append(toolkitId(menu_ids::kReadManual), "&Read Manual");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+
+    wxAcceleratorEntry keys[1];
+    keys[0].Set(wxACCEL_CTRL, ',', toolkitId(menu_ids::kPreferences));
+    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { actions_.preferences(); },
+        toolkitId(menu_ids::kPreferences));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, toolkitId(menu_ids::kQuit));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            wxMessageBox("Copyright " + buildYear() + " the Corvane developers\nBuilt on " +
+                             buildDate(),
+                         "Corvane", wxOK, this);
+        },
+        toolkitId(menu_ids::kAbout));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) { wxMessageBox("See the manual", "Corvane", wxOK, this); },
+        toolkitId(menu_ids::kReadManual));
+}
+
+void MainFrame::createEditor() {
+    const auto& config = plugin_.config();
+    const wxSize size(config.editorWidth > 0 ? config.editorWidth : 1130,
+                      config.editorHeight > 0 ? config.editorHeight : 840);
+    // Stand-in until the editor's window back-end is wired in.
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, size);
+    panel->SetBackgroundColour(wxColour(40, 40, 44));
+    editor_ = panel;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    SetSizer(sizer);
+    SetClientSize(size);
+    const double scale = GetDPIScaleFactor();
+    const int minW = config.editorMinWidth > 0 ? config.editorMinWidth : size.x;
+    const int minH = config.editorMinHeight > 0 ? config.editorMinHeight : size.y;
+    const int maxW = config.editorMaxWidth > 0 ? config.editorMaxWidth : size.x;
+    const int maxH = config.editorMaxHeight > 0 ? config.editorMaxHeight : size.y;
+    SetMinClientSize(wxSize(int(minW * scale), int(minH * scale)));
+    SetMaxClientSize(wxSize(int(maxW * scale), int(maxH * scale)));
+    Centre();
+}
+
+void MainFrame::bringToFront() {
+    if (IsIconized()) Iconize(false);
+    Show();
+    Raise();
+    RequestUserAttention();
+}
+
+void MainFrame::onTimer(wxTimerEvent&) {
+    plugin_.idleCallback();
+    // Knocks from later starts are checked every 100 ms.
+    if (++raisePoll_ >= 5) {
+        raisePoll_ = 0;
+        if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
+    }
+}
+
+void MainFrame::onClose(wxCloseEvent&) {
+    idleTimer_.Stop();
+    if (editor_ != nullptr) editor_->Destroy(); // the editor goes first
+    editor_ = nullptr;
+    if (actions_.shutdown) actions_.shutdown();
+    Destroy();
+}

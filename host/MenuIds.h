@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ToolkitIds.h"
+
+// Command ids of the main window's menu.
+namespace menu_ids {
+
+inline constexpr int kAbout = 40005;
+inline constexpr int kPreferences = 40006;
+inline constexpr int kQuit = 40007;
+inline constexpr int kReadManual = 40008;
+
+// wxWidgets menu item ids must fit in 15 bits; the command ids keep their low
+// 15 bits (40005 -> 7237), clear of wx's own id range.
+constexpr int itemId(int commandId) {
+    return commandId & 0x7FFF;
+}
+
+} // namespace menu_ids

@@ -1,0 +1,114 @@
+#include "RtAudioBackend.h"
+
+#include <RtAudio.h>
+
+#include "Drivers.h"
+
+namespace {
+
+int renderCallback(void* output, void* /*input*/, unsigned int frames, double /*streamTime*/,
+                   RtAudioStreamStatus /*status*/, void* user) {
+    static_cast<AudioRenderer*>(user)->render(static_cast<float*>(output), static_cast<int>(frames),
+                                              2);
+    return 0;
+}
+
+} // namespace
+
+RtAudioBackend::RtAudioBackend(int driver)
+    : rt_(std::make_unique<RtAudio>(driver == drivers::kLowLatency ? RtAudio::UNIX_JACK
+                                                                   : RtAudio::LINUX_ALSA)) {
+    // Warnings would be printed from the audio thread; failures are reported
+    // through the exceptions caught below.
+    rt_->showWarnings(false);
+}
+
+RtAudioBackend::~RtAudioBackend() {
+    stopStream();
+}
+
+std::vector<AudioDeviceInfo> RtAudioBackend::devices() {
+    std::vector<AudioDeviceInfo> out;
+    const unsigned count = rt_->getDeviceCount();
+    for (unsigned i = 0; i < count; ++i) {
+        AudioDeviceInfo d;
+        try {
+            const RtAudio::DeviceInfo info = rt_->getDeviceInfo(i);
+            d.name = info.name;
+            d.probed = info.probed;
+            d.inputChannels = static_cast<int>(info.inputChannels);
+            d.outputChannels = static_cast<int>(info.outputChannels);
+            for (unsigned rate : info.sampleRates)
+                d.sampleRates.push_back(static_cast<int>(rate));
+        } catch (const RtAudioError&) {
+            d.probed = false;
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::optional<std::string> RtAudioBackend::defaultDevice(bool input) {
+    const unsigned count = rt_->getDeviceCount();
+    const unsigned index = input ? rt_->getDefaultInputDevice() : rt_->getDefaultOutputDevice();
+    if (index >= count) return std::nullopt;
+    try {
+        const RtAudio::DeviceInfo info = rt_->getDeviceInfo(index);
+        if (!info.probed || (input ? info.inputChannels : info.outputChannels) == 0)
+            return std::nullopt;
+        return info.name;
+    } catch (const RtAudioError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> RtAudioBackend::defaultInputDevice() {
+    return defaultDevice(true);
+}
+
+std::optional<std::string> RtAudioBackend::defaultOutputDevice() {
+    return defaultDevice(false);
+}
+
+std::string RtAudioBackend::startStream(const std::string& outputDevice, int sampleRate,
+                                        int bufferFrames, AudioRenderer& renderer) {
+    stopStream();
+    const auto list = devices();
+    unsigned id = 0;
+    while (id < list.size() && list[id].name != outputDevice)
+        ++id;
+    if (id == list.size()) return "no device named \"" + outputDevice + "\"";
+
+    RtAudio::StreamParameters params;
+    params.deviceId = id;
+    params.nChannels = 2;
+    params.firstChannel = 0;
+    RtAudio::StreamOptions options;
+    options.streamName = "Corvane";
+    unsigned frames = static_cast<unsigned>(bufferFrames);
+    renderer_ = &renderer;
+    try {
+        rt_->openStream(&params, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(sampleRate),
+                        &frames, &renderCallback, renderer_, &options);
+        rt_->startStream();
+    } catch (const RtAudioError& e) {
+        if (rt_->isStreamOpen()) rt_->closeStream();
+        renderer_ = nullptr;
+        return e.getMessage();
+    }
+    return {};
+}
+
+void RtAudioBackend::stopStream() {
+    try {
+        if (rt_->isStreamRunning()) rt_->stopStream();
+    } catch (const RtAudioError&) {
+        // Closing below still releases the device.
+    }
+    if (rt_->isStreamOpen()) rt_->closeStream();
+    renderer_ = nullptr;
+}
+
+bool RtAudioBackend::streamRunning() const {
+    return rt_->isStreamRunning();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "AudioBackend.h"
+
+class RtAudio;
+
+// An AudioBackend on RtAudio: driver 0 is ALSA, driver 1 is JACK. Under JACK
+// the client is called "Corvane" and is connected to the chosen device's ports.
+class RtAudioBackend final : public AudioBackend {
+public:
+    explicit RtAudioBackend(int driver);
+    ~RtAudioBackend() override;
+
+    std::vector<AudioDeviceInfo> devices() override;
+    std::optional<std::string> defaultInputDevice() override;
+    std::optional<std::string> defaultOutputDevice() override;
+    std::string startStream(const std::string& outputDevice, int sampleRate, int bufferFrames,
+                            AudioRenderer& renderer) override;
+    void stopStream() override;
+    bool streamRunning() const override;
+
+private:
+    std::optional<std::string> defaultDevice(bool input);
+
+    std::unique_ptr<RtAudio> rt_;
+    AudioRenderer* renderer_ = nullptr;
+};

@@ -1,0 +1,95 @@
+#include "RtMidiBackend.h"
+
+#include <RtMidi.h>
+#include <alsa/asoundlib.h>
+
+#include "MidiInputQueue.h"
+
+namespace {
+
+bool alsaSequencerOpens() {
+    snd_seq_t* seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
+    snd_seq_close(seq);
+    return true;
+}
+
+// Without a callback RtMidi prints warnings (a missing JACK server on every
+// port listing) and throws on errors; failures are reported by return values.
+void quiet(RtMidiError::Type, const std::string&, void*) {}
+
+// MIDI driver thread: short messages become MidiMessages for the next block.
+void receive(double /*deltaTime*/, std::vector<unsigned char>* bytes, void* user) {
+    if (bytes == nullptr || bytes->empty() || bytes->size() > 3) return;
+    MidiMessage m;
+    m.status = (*bytes)[0];
+    m.data1 = bytes->size() > 1 ? (*bytes)[1] : 0;
+    m.data2 = bytes->size() > 2 ? (*bytes)[2] : 0;
+    static_cast<MidiInputQueue*>(user)->push(m);
+}
+
+template <class Port> std::vector<std::string> portNames(Port& port) {
+    std::vector<std::string> names;
+    const unsigned count = port.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        std::string name = port.getPortName(i);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+template <class Port> bool openByName(Port& port, const std::string& name, const char* ownName) {
+    port.closePort();
+    const unsigned count = port.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        if (port.getPortName(i) != name) continue;
+        port.openPort(i, ownName);
+        return port.isPortOpen();
+    }
+    return false;
+}
+
+} // namespace
+
+RtMidiBackend::RtMidiBackend(MidiInputQueue& queue) : queue_(queue), jack_(!alsaSequencerOpens()) {
+    // Under JACK every RtMidi object is a client of its own; distinct names
+    // keep "Corvane" for the audio client.
+    const RtMidi::Api api = jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+    in_ = std::make_unique<RtMidiIn>(api, jack_ ? "Corvane MIDI in" : "Corvane");
+    out_ = std::make_unique<RtMidiOut>(api, jack_ ? "Corvane MIDI out" : "Corvane");
+    in_->setErrorCallback(&quiet);
+    out_->setErrorCallback(&quiet);
+    in_->ignoreTypes(false, true, false);
+    in_->setCallback(&receive, &queue_);
+}
+
+RtMidiBackend::~RtMidiBackend() {
+    closeInput();
+    closeOutput();
+}
+
+std::vector<std::string> RtMidiBackend::inputPorts() {
+    return portNames(*in_);
+}
+
+std::vector<std::string> RtMidiBackend::outputPorts() {
+    return portNames(*out_);
+}
+
+bool RtMidiBackend::openInput(const std::string& port) {
+    const bool open = openByName(*in_, port, "MIDI in");
+    in_->ignoreTypes(false, true, false);
+    return open;
+}
+
+void RtMidiBackend::closeInput() {
+    in_->closePort();
+}
+
+bool RtMidiBackend::openOutput(const std::string& port) {
+    return openByName(*out_, port, "MIDI out");
+}
+
+void RtMidiBackend::closeOutput() {
+    out_->closePort();
+}

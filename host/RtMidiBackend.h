@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "MidiBackend.h"
+
+class MidiInputQueue;
+class RtMidiIn;
+class RtMidiOut;
+
+// A MidiBackend on RtMidi: the ALSA sequencer, or JACK MIDI when the sequencer
+// cannot be opened (no /dev/snd/seq). Incoming short messages go to the queue;
+// timing clock messages are ignored, system-exclusive and active sensing are
+// accepted. The output port is opened but nothing is sent.
+class RtMidiBackend final : public MidiBackend {
+public:
+    explicit RtMidiBackend(MidiInputQueue& queue);
+    ~RtMidiBackend() override;
+
+    // "ALSA" or "JACK".
+    const char* apiName() const { return jack_ ? "JACK" : "ALSA"; }
+
+    std::vector<std::string> inputPorts() override;
+    std::vector<std::string> outputPorts() override;
+    bool openInput(const std::string& port) override;
+    void closeInput() override;
+    bool openOutput(const std::string& port) override;
+    void closeOutput() override;
+
+private:
+    MidiInputQueue& queue_;
+    bool jack_ = false;
+    std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<RtMidiOut> out_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <wx/app.h>
+
+class BlockAdapter;
+class Corvane;
+class HostSession;
+class InstanceLink;
+class MainFrame;
+class MidiInputQueue;
+class RtMidiBackend;
+class SettingsStore;
+class wxSingleInstanceChecker;
+
+// The standalone application: one Corvane instrument with its audio and MIDI
+// devices and its window.
+class StandaloneApp final : public wxApp {
+public:
+    StandaloneApp();
+    ~StandaloneApp() override;
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+private:
+    void showPreferences();
+    void shutdown();
+
+    bool secondInstance_ = false;
+    std::unique_ptr<wxSingleInstanceChecker> checker_;
+    std::unique_ptr<InstanceLink> link_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<Corvane> plugin_;
+    std::unique_ptr<MidiInputQueue> midiQueue_;
+    std::unique_ptr<BlockAdapter> adapter_;
+    std::unique_ptr<RtMidiBackend> midi_;
+    std::unique_ptr<HostSession> session_;
+    MainFrame* frame_ = nullptr;
+};
