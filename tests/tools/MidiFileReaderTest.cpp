@@ -203,6 +203,34 @@ TEST(MidiFileReader, EveryTruncationIsReportedNeverRead) {
     }
 }
 
+TEST(MidiFileReader, AnySingleByteChangeIsReadOrReported) {
+    const Bytes tempoTrack = TrackBuilder().tempo(0, 400000).end().bytes;
+    const Bytes notes = TrackBuilder()
+                            .at(0, {0x90, 36, 100})
+                            .at(24, {40, 90})
+                            .at(0, {0xF0, 0x01, 0xF7})
+                            .at(24, {0x80, 36, 0})
+                            .at(0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})
+                            .at(96, {0xE0, 0, 64})
+                            .end()
+                            .bytes;
+    const Bytes original = smf(1, 96, {tempoTrack, notes});
+    for (std::size_t at = 0; at < original.size(); ++at) {
+        for (int value = 0; value < 256; ++value) {
+            Bytes changed = original;
+            changed[at] = uint8_t(value);
+            const MidiFileContents got = read(changed);
+            if (got.error) {
+                ASSERT_TRUE(got.messages.empty());
+                ASSERT_LE(got.error->offset, changed.size());
+                continue;
+            }
+            for (std::size_t i = 1; i < got.messages.size(); ++i)
+                ASSERT_LE(got.messages[i - 1].frame, got.messages[i].frame) << at << " " << value;
+        }
+    }
+}
+
 struct MalformedCase {
     const char* name;
     Bytes file;
