@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 // In-place FFT of a real sequence whose length is a power of two.
@@ -14,7 +13,8 @@
 // inverse, so inverse(forward(x)) returns x.
 //
 // The transform runs as a complex FFT of N/2 points on the even/odd pairs followed by
-// the usual split step. Tables are built by setSize(), never during a transform.
+// the usual split step. Its working arrays belong to the object, so one object serves
+// one thread at a time; setSize() builds every table and nothing else allocates.
 class RealFft {
 public:
     enum class Scaling : int {
@@ -39,20 +39,25 @@ public:
     Scaling scaling() const { return scaling_; }
 
     // data holds size() doubles.
-    void forward(double* data) const;
-    void inverse(double* data) const;
+    void forward(double* data);
+    void inverse(double* data);
 
 private:
-    template <bool Inverse> void complexTransform(double* data) const;
+    template <bool Inverse> void firstStages(const double* z);
+    template <bool Inverse> void complexTransform(const double* z);
+    template <bool Inverse> void oneStage(int h);
+    template <bool Inverse> void twoStages(int h);
     double factor(bool inverse) const;
 
     int n_ = 0;
     int log2n_ = 0;
     Scaling scaling_ = Scaling::Inverse;
-    // Per butterfly span h (1, 2, 4, ... N/4): h roots e^(-2 pi i j / 2h), stored at
-    // complex index h - 1 + j, so each stage reads its roots contiguously.
-    std::vector<double> stageRoots_;
+    // Per butterfly span h (4, 8, ... N/4): the roots e^(-2 pi i j / 2h), j < h, stored at
+    // index h + j, so each stage reads its roots contiguously.
+    std::vector<double> rootRe_, rootIm_;
     // e^(-2 pi i k / N) for k = 0 .. N/4, used by the split step.
-    std::vector<double> splitRoots_;
-    std::vector<std::pair<uint32_t, uint32_t>> swaps_;
+    std::vector<double> splitRe_, splitIm_;
+    std::vector<uint32_t> bitReversed_;
+    // The complex sequence, real and imaginary parts apart so butterflies run two at a time.
+    std::vector<double> re_, im_;
 };

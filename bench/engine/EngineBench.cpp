@@ -1,0 +1,107 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "RealFft.h"
+#include "SynthVoice.h"
+
+namespace {
+
+constexpr double kHostRate = 44100.0;
+constexpr int kBlock = 441; // 10 ms per iteration
+
+// The voice as the parameter defaults leave it, ready to play.
+std::unique_ptr<SynthVoice> defaultVoice() {
+    auto v = std::make_unique<SynthVoice>();
+    v->resetForPlayback(kHostRate);
+    v->setCutoff(500.0);
+    v->setResonance(50.0);
+    v->setWaveform(0.0);
+    v->setTuning(440.0);
+    v->setEnvMod(25.0);
+    v->setDecay(400.0);
+    v->setAccent(50.0);
+    v->setVolume(-17.0);
+    v->setDrive(36.9);
+    v->sequencer().syncMode = SyncMode::MidiPlay;
+    return v;
+}
+
+// Time per host sample (printed with its SI prefix, e.g. "96.3ns"), and how many times
+// faster than real time at 44100 Hz (printed as a rate, e.g. "235/s" for 235 x).
+void reportPerSample(benchmark::State& state, int64_t samples) {
+    state.counters["per_sample"] = benchmark::Counter(
+        static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(samples) / kHostRate, benchmark::Counter::kIsRate);
+}
+
+void BM_RenderHeldNote(benchmark::State& state) {
+    auto v = defaultVoice();
+    v->handleNote(45, 64);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < kBlock; ++i)
+            sum += v->renderSample();
+        benchmark::DoNotOptimize(sum);
+        samples += kBlock;
+    }
+    reportPerSample(state, samples);
+}
+BENCHMARK(BM_RenderHeldNote);
+
+// Resonance and envelope modulation at 100 %, an accented note every sixteenth at
+// 120 bpm: the cutoff, and with it the filter coefficients, move on every sample.
+void BM_RenderHeavy(benchmark::State& state) {
+    auto v = defaultVoice();
+    v->setResonance(100.0);
+    v->setEnvMod(100.0);
+    const double stepLength = 60.0 / 120.0 * 0.25 * kHostRate; // 5512.5 samples
+    double nextStep = 0.0;
+    int64_t position = 0;
+    int key = 0;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < kBlock; ++i, ++position) {
+            if (static_cast<double>(position) >= nextStep) {
+                v->startNote(36 + (key++ % 13), true);
+                nextStep += stepLength;
+            }
+            sum += v->renderSample();
+        }
+        benchmark::DoNotOptimize(sum);
+        samples += kBlock;
+    }
+    reportPerSample(state, samples);
+}
+BENCHMARK(BM_RenderHeavy);
+
+void BM_RegenerateTableB(benchmark::State& state) {
+    auto v = defaultVoice();
+    double db = 0.0;
+    for (auto _ : state) {
+        v->setDrive(db);
+        db = db >= 50.0 ? 0.0 : db + 1.0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RegenerateTableB)->Unit(benchmark::kMicrosecond);
+
+void BM_FftForwardInverse2048(benchmark::State& state) {
+    RealFft fft(2048);
+    std::vector<double> data(2048);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<double>((i * 7919) % 2048) / 1024.0 - 1.0;
+    for (auto _ : state) {
+        fft.forward(data.data());
+        fft.inverse(data.data());
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FftForwardInverse2048)->Unit(benchmark::kMicrosecond);
+
+} // namespace
