@@ -78,8 +78,8 @@ SCENES = [
         "rate": 44100, "seconds": 0.6,
         "settings": [("Midi Play", 1), ("Tuning", 450), ("Volume", -6)],
         "events": [(100, (0x90, 48, 80)), (5000, (0x90, 55, 110)), (9000, (0x80, 55, 0)),
-                   (12000, (0x80, 48, 0)), (15000, (0x91, 43, 64)), (16000, (0x90, 43, 64)),
-                   (20000, (0x90, 43, 0)), (23000, (0x90, 31, 127))],
+                   (12000, (0x80, 48, 0)), (15000, (0x91, 43, 99)), (16000, (0x90, 43, 64)),
+                   (20000, (0x90, 43, 0)), (23000, (0x90, 31, 100))],
     },
     {
         # a held key starts and transposes the pattern, a second key restarts
@@ -88,8 +88,8 @@ SCENES = [
         "rate": 44100, "seconds": 0.5,
         "settings": [("Key Sync", 1), ("Tempo", 200), (key_cell(7, 1), 1),
                      (cell(OCTAVE_UP, 2), 1), (cell(GATE, 3), 0), (cell(ACCENT, 4), 1)],
-        "events": [(300, (0x90, 40, 90)), (7000, (0x90, 45, 100)), (14000, (0x80, 40, 0)),
-                   (17000, (0x90, 52, 100))],
+        "events": [(300, (0x90, 40, 90)), (15000, (0x90, 45, 100)), (19000, (0x80, 40, 0)),
+                   (20500, (0x90, 52, 100))],
     },
     {
         # two chained patterns (a randomised one and an edited one), a
@@ -98,10 +98,35 @@ SCENES = [
         "rate": 22050, "seconds": 1.0,
         "settings": [("Tempo", 300), ("Loop size", 2),
                      ("Pattern button1", 1), ("Pattern randomize", 1),
-                     ("Pattern button0", 1), (key_cell(3, 5), 1), (cell(SLIDE, 6), 1),
-                     (cell(OCTAVE_DOWN, 7), 1), (cell(ACCENT, 8), 1)],
-        "events": [(5000, (key_cell(10, 9), 1)), (12000, (0x90, 50, 1)),
-                   (12000, (0x90, 47, 100))],
+                     ("Pattern button0", 1), (key_cell(3, 1), 1), (cell(SLIDE, 1), 1),
+                     (cell(OCTAVE_DOWN, 2), 1), (cell(ACCENT, 2), 1)],
+        "events": [(12000, (0x90, 50, 1)), (12000, (0x90, 47, 100)),
+                   (19000, (key_cell(10, 3), 1))],
+    },
+    {
+        # Stop holds the sounding note (its gate never runs out) and ignores
+        # MIDI; Midi Play stops the clock; Internal Sync from Midi Play restarts
+        # at step 0, from Stop it resumes; bank switch, pattern clear and a
+        # tempo change while running
+        "name": "mode-switches",
+        "rate": 44100, "seconds": 0.6,
+        "settings": [(key_cell(5, 1), 1), ("Octav 3", 1), (key_cell(9, 0), 1),
+                     (cell(OCTAVE_UP, 1), 1), ("Octav 2", 1)],
+        "events": [(2000, ("Stop", 1)), (3000, (0x90, 50, 100)), (8000, ("Midi Play", 1)),
+                   (9000, (0x90, 45, 70)), (11000, (0x80, 45, 0)), (13000, ("Internal Sync", 1)),
+                   (17000, ("Octav 3", 1)), (20000, ("Tempo", 200)), (21000, ("Pattern clear", 1)),
+                   (22000, ("Stop", 1)), (24000, ("Internal Sync", 1))],
+    },
+    {
+        # Host Sync without host time is silent and freezes the voice and the
+        # clock; MIDI stays queued until a running mode takes it (here it then
+        # selects pattern 2); the host tempo 120 outlives the mode
+        "name": "host-sync-standalone",
+        "rate": 44100, "seconds": 0.4,
+        "settings": [("Tempo", 180), ("Pattern button2", 1), (key_cell(7, 1), 1),
+                     (key_cell(2, 2), 1), ("Pattern button0", 1)],
+        "events": [(3000, ("Host Sync", 1)), (4000, (0x90, 50, 100)),
+                   (9000, ("Internal Sync", 1))],
     },
     {
         # slides into gated steps glide without retrigger; a slide before a

@@ -10,7 +10,6 @@ compare_render.py checks the C++ program against it sample by sample.
 Only the standard library is used, so that /usr/bin/python3 runs it anywhere.
 """
 
-import cmath
 import math
 import struct
 
@@ -1030,18 +1029,20 @@ class Corvane:
             seq.current_pattern = self.chain_position
             seq.grid_dirty = True
 
-    def align_to_host(self, frame):
+    def align_to_host(self):
         seq = self.voice.seq
         position = int(HOST_POSITION)
+        # the frame index would be added on both sides, so only a jump of the
+        # host position between blocks triggers a resync
         if not (self.host_resync_request
                 or (self.expected_host_position != 0
-                    and self.expected_host_position + frame != position + frame)):
+                    and self.expected_host_position != position)):
             return
         self.host_resync_request = False
         beat = self.sample_rate * 60.0 / HOST_TEMPO if HOST_TEMPO > 0 else 0.0
         bar = 4.0 * beat
         seq.samples_to_next_step = 0
-        seq.step_index = int((position % int(bar)) / (bar * 0.0625))
+        seq.step_index = int(math.fmod(position, int(bar)) / (bar * 0.0625))
         self.expected_host_position = 0
 
     def take_midi(self, offset, status, data1, data2):
@@ -1071,7 +1072,7 @@ class Corvane:
             if seq.sync_mode == HOST_SYNC:
                 if HOST_POSITION < 0 or not HOST_RUNNING:
                     continue
-                self.align_to_host(i)
+                self.align_to_host()
             if seq.sync_mode == INTERNAL_SYNC:
                 self.advance_chain()
             while taken < len(self.midi_queue) and self.midi_queue[taken][0] <= i:
