@@ -109,6 +109,7 @@ void IGraphics::controlNotified(IControl& control) {
     if (plugin_ == nullptr || plugin_->param(control.paramIdx()) == nullptr) return;
     plugin_->setParameterNormalizedFromUser(control.paramIdx(), control.value());
     updateControlsForParameter(control.paramIdx(), &control);
+    if (editListener_) editListener_(control.paramIdx(), control.value());
 }
 
 void IGraphics::deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) {

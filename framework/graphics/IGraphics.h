@@ -30,6 +30,8 @@ public:
     // Chooses an item of a context menu shown at (x, y): its index, or -1 when dismissed.
     using PopupMenuHandler = std::function<int(const IPopupMenu& menu, double x, double y)>;
     using ScaleListener = std::function<void(double scale)>;
+    // Hears every user edit a control sends, after the plug-in has handled it.
+    using EditListener = std::function<void(int paramIdx, double normalizedValue)>;
 
     // plugin may be null (an editor without parameters).
     IGraphics(IPlugAPP* plugin, int width, int height, int fps = 60, double scale = 1.0);
@@ -83,6 +85,7 @@ public:
     void updateControlsForParameter(int paramIdx, const IControl* except = nullptr);
     // Called by IControl::notify: sends the value to the parameter as a user edit.
     void controlNotified(IControl& control);
+    void setEditListener(EditListener listener) { editListener_ = std::move(listener); }
 
     // Delivers a plug-in message to the control with that tag, if any.
     void deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) override;
@@ -143,6 +146,7 @@ private:
     double lastY_ = 0.0;
     PopupMenuHandler popup_;
     ScaleListener scaleListener_;
+    EditListener editListener_;
 
     std::vector<IRect> dirty_;
     Pixmap frame_;

@@ -1,0 +1,56 @@
+#include "GoldenImage.h"
+#include "CorvaneEditorFixture.h"
+
+namespace {
+
+using GoldenImage = CorvaneEditor;
+
+const Pixmap& render(IGraphics& g) {
+    g.markAllDirty();
+    g.draw();
+    return g.frameBuffer();
+}
+
+TEST_F(GoldenImage, DefaultStateAsTheEditorOpens) {
+    const std::string problem = golden::check(render(*editor), "editor-default", CORVANE_GOLDEN_DIR,
+                                              CORVANE_GOLDEN_OUTPUT_DIR);
+    EXPECT_TRUE(problem.empty()) << problem;
+}
+
+TEST_F(GoldenImage, AfterPatternGridAndStepRecords) {
+    // A randomized pattern 14 selected from the audio side, running at step 6.
+    seq().randomizePattern(14);
+    seq().currentPattern = 14;
+    sendGrid(PatternSequencer::patternToGrid(seq().pattern(14)));
+    sendValue(305, 14);
+    sendValue(289, 6);
+    const std::string problem = golden::check(render(*editor), "editor-running", CORVANE_GOLDEN_DIR,
+                                              CORVANE_GOLDEN_OUTPUT_DIR);
+    EXPECT_TRUE(problem.empty()) << problem;
+}
+
+TEST_F(GoldenImage, IncrementalRepaintEqualsAFullRender) {
+    editor->draw();
+    click(cell(3, 2) + 1);
+    click(322);
+    editor->onMouseWheel(460, 80, IMouseMod{}, 20.0);
+    editor->draw(); // only the dirty regions
+    const Pixmap incremental = editor->frameBuffer();
+    const golden::Comparison c = golden::compare(incremental, render(*editor), 0);
+    EXPECT_TRUE(c.sizeMatches);
+    EXPECT_EQ(c.differingPixels, 0);
+}
+
+TEST(GoldenCompare, FindsASinglePixelChangeBeyondTheTolerance) {
+    Pixmap a(4, 4), b(4, 4);
+    a.fill(a.bounds(), 10, 10, 10);
+    b.fill(b.bounds(), 12, 10, 10);
+    EXPECT_EQ(golden::compare(a, b, 3).differingPixels, 0);
+    b.fill(IRect::fromSize(1, 2, 1, 1), 40, 10, 10);
+    const golden::Comparison c = golden::compare(a, b, 3);
+    EXPECT_EQ(c.differingPixels, 1);
+    EXPECT_EQ(c.largestDifference, 30);
+    EXPECT_FALSE(golden::compare(a, Pixmap(4, 5), 3).sizeMatches);
+}
+
+} // namespace

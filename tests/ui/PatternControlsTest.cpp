@@ -1,0 +1,204 @@
+#include "CorvaneEditorFixture.h"
+#include "SyncMode.h"
+
+namespace {
+
+using PatternControls = CorvaneEditor;
+
+constexpr int kOctav2 = 317, kOctav3 = 318, kC = 305;
+
+std::vector<int> litPatternTags(const CorvaneEditor& t) {
+    std::vector<int> lit;
+    for (int tag = 305; tag <= 318; ++tag)
+        if (t.valueOf(tag) == 1.0) lit.push_back(tag);
+    return lit;
+}
+
+bool sameSteps(const Pattern& a, const Pattern& b) {
+    for (size_t i = 0; i < a.steps.size(); ++i) {
+        const Step &x = a.steps[i], &y = b.steps[i];
+        if (x.key != y.key || x.octave != y.octave || x.accent != y.accent || x.slide != y.slide ||
+            x.gate != y.gate)
+            return false;
+    }
+    return true;
+}
+
+bool isCleared(const Pattern& p) {
+    for (const Step& s : p.steps)
+        if (s.key != 0 || s.octave != 0 || s.accent || s.slide || !s.gate) return false;
+    return true;
+}
+
+TEST_F(PatternControls, PatternRecordLightsKeyAndOctave) {
+    const std::pair<int32_t, std::vector<int>> cases[] = {
+        {15, {308, kOctav3}}, {0, {305, kOctav2}}, {23, {316, kOctav3}}, {11, {316, kOctav2}}};
+    for (const auto& [pattern, lit] : cases) {
+        sendValue(305, pattern);
+        EXPECT_EQ(litPatternTags(*this), lit) << "pattern " << pattern;
+        EXPECT_EQ(seq().currentPattern, pattern);
+        EXPECT_EQ(seq().octaveBank, pattern >= 12 ? 1 : 0);
+    }
+}
+
+TEST_F(PatternControls, PatternRecordNotifiesOctavesFirstAndOnlyChangedKeys) {
+    sendValue(305, 2);
+    edits.clear();
+    sendValue(305, 14);
+    EXPECT_EQ(edits, (std::vector<Edit>{{316, 0.0}, {317, 1.0}}));
+    edits.clear();
+    sendValue(305, 3);
+    EXPECT_EQ(edits, (std::vector<Edit>{{316, 1.0}, {317, 0.0}, {306, 0.0}, {307, 1.0}}));
+}
+
+TEST_F(PatternControls, PatternRecordForTheOtherBankNeverSelectsAnInBetweenPattern) {
+    sendValue(305, 0);
+    seq().randomizePattern(16);
+    plugin.idleCallback(); // drain what the selection posted
+    // The audio side moved to pattern 16 (a MIDI selection) without touching the bank.
+    seq().currentPattern = 16;
+    std::vector<int> visited;
+    editor->setEditListener([&](int, double) { visited.push_back(seq().currentPattern); });
+    sendValue(305, 16);
+    for (int p : visited)
+        EXPECT_NE(p, 4);
+    EXPECT_EQ(seq().currentPattern, 16);
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kOctav3}));
+    plugin.idleCallback();
+    EXPECT_EQ(shownGrid(), PatternSequencer::patternToGrid(seq().pattern(16)));
+}
+
+TEST_F(PatternControls, ShortPatternRecordsCountAsPatternZero) {
+    sendValue(305, 20);
+    const ValueRecord r = makeValueRecord(305, 20);
+    editor->deliverControlMessage(305, 0, 12, r.data());
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{305, kOctav2}));
+    EXPECT_EQ(seq().currentPattern, 0);
+    editor->deliverControlMessage(305, 2, 16, r.data()); // other message ids: ignored
+    EXPECT_EQ(seq().currentPattern, 0);
+}
+
+TEST_F(PatternControls, ClickingOctav3WhileOctav2IsLit) {
+    sendValue(305, 4);
+    edits.clear();
+    click(kOctav3);
+    EXPECT_EQ(edits, (std::vector<Edit>{{317, 1.0}, {316, 0.0}}));
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kOctav3}));
+    EXPECT_EQ(seq().octaveBank, 1);
+    EXPECT_EQ(seq().currentPattern, 16);
+    // The lit octave button toggles off in the base press, then lights again.
+    edits.clear();
+    click(kOctav3);
+    EXPECT_EQ(edits, (std::vector<Edit>{{317, 0.0}, {317, 1.0}}));
+    EXPECT_EQ(valueOf(kOctav3), 1.0);
+}
+
+TEST_F(PatternControls, ClickingPatternKeysSelectsAndKeepsOneLit) {
+    sendValue(305, 0);
+    edits.clear();
+    click(309); // "E"
+    EXPECT_EQ(edits, (std::vector<Edit>{{308, 1.0}, {304, 0.0}, {308, 0.0}, {308, 1.0}}));
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kOctav2}));
+    EXPECT_EQ(seq().currentPattern, 4);
+    edits.clear();
+    click(309); // the lit key: 0 then 1, selecting its pattern again
+    EXPECT_EQ(edits, (std::vector<Edit>{{308, 0.0}, {308, 1.0}}));
+    EXPECT_EQ(seq().currentPattern, 4);
+}
+
+TEST_F(PatternControls, KeyMenuHasTheTwentySixItemsAndOctaveButtonsNone) {
+    const std::vector<std::string> items = contextMenu(306, -1);
+    ASSERT_EQ(items.size(), 26u);
+    EXPECT_EQ(items[0], "Clear pattern");
+    EXPECT_EQ(items[1], "Randomize pattern");
+    EXPECT_EQ(items[2], "Copy to pattern C on octav 2");
+    EXPECT_EQ(items[5], "Copy to pattern D# on octav 2");
+    EXPECT_EQ(items[13], "Copy to pattern B on octav 2");
+    EXPECT_EQ(items[14], "Copy to pattern C on octav 3");
+    EXPECT_EQ(items[25], "Copy to pattern B on octav 3");
+    EXPECT_TRUE(contextMenu(kOctav2, 0).empty());
+    EXPECT_TRUE(contextMenu(kOctav3, 0).empty());
+}
+
+TEST_F(PatternControls, ClearFromEWithOctav3LitClearsPattern16) {
+    sendValue(305, 12);
+    seq().randomizePattern(16);
+    seq().randomizePattern(4);
+    ASSERT_FALSE(isCleared(seq().pattern(16)));
+    contextMenu(309, 0);
+    EXPECT_TRUE(isCleared(seq().pattern(16)));
+    EXPECT_FALSE(isCleared(seq().pattern(4)));
+    // The grid refresh shows the current pattern (12), not the cleared one.
+    EXPECT_EQ(shownGrid(), seq().patternToGrid());
+}
+
+TEST_F(PatternControls, RandomizeFromTheMenuRefreshesTheGridOfTheCurrentPattern) {
+    sendValue(305, 3);
+    plugin.idleCallback();
+    contextMenu(308, 1); // "D#" in bank 0: pattern 3, the one on show
+    EXPECT_FALSE(isCleared(seq().pattern(3)));
+    EXPECT_EQ(shownGrid(), PatternSequencer::patternToGrid(seq().pattern(3)));
+}
+
+TEST_F(PatternControls, CopyOntoThePatternOnShowLeavesTheGridUntilTheNextRecord) {
+    sendValue(305, 0);
+    plugin.idleCallback();
+    seq().randomizePattern(1);
+    const GridCells before = shownGrid();
+    edits.clear();
+    contextMenu(306, 2); // copy C# (pattern 1) to pattern C on octav 2 (pattern 0, on show)
+    EXPECT_TRUE(sameSteps(seq().pattern(0), seq().pattern(1)));
+    EXPECT_TRUE(edits.empty());
+    EXPECT_EQ(shownGrid(), before);
+    contextMenu(306, 25); // to pattern 23
+    EXPECT_TRUE(sameSteps(seq().pattern(23), seq().pattern(1)));
+}
+
+TEST_F(PatternControls, DismissingTheMenuChangesNothing) {
+    seq().randomizePattern(0);
+    const GridCells before = seq().patternToGrid();
+    contextMenu(305, -1);
+    EXPECT_EQ(seq().patternToGrid(), before);
+    EXPECT_TRUE(edits.empty());
+}
+
+TEST_F(PatternControls, PatternClearIsMomentary) {
+    seq().randomizePattern(0);
+    pressAt(400, 190);
+    EXPECT_EQ(edits, (std::vector<Edit>{{335, 1.0}, {335, 0.0}}));
+    EXPECT_TRUE(isCleared(seq().pattern(0)));
+    EXPECT_EQ(param(335), 0.0);
+}
+
+TEST_F(PatternControls, SyncButtonsFormARadioGroup) {
+    click(322); // Key Sync
+    EXPECT_EQ(edits, (std::vector<Edit>{{330, 1.0}, {330, 0.0}, {331, 0.0}, {330, 1.0}}));
+    EXPECT_EQ(seq().syncMode, SyncMode::KeySync);
+    for (int t : {319, 321, 323, 324})
+        EXPECT_EQ(valueOf(t), 0.0);
+    EXPECT_EQ(valueOf(322), 1.0);
+    edits.clear();
+    click(322); // the lit one stays lit and its mode is applied again
+    EXPECT_EQ(edits, (std::vector<Edit>{{330, 0.0}, {330, 1.0}}));
+    EXPECT_EQ(valueOf(322), 1.0);
+    click(319);
+    EXPECT_EQ(seq().syncMode, SyncMode::Stop);
+    EXPECT_EQ(valueOf(322), 0.0);
+    EXPECT_EQ(param(330), 0.0);
+}
+
+TEST_F(PatternControls, WaveformSwitchAndKnobsEditTheirParameters) {
+    click(320);
+    EXPECT_EQ(param(320), 1.0);
+    click(320);
+    EXPECT_EQ(param(320), 0.0);
+    // "Loop size": 24 frames over 1..24; a wheel notch up from 1 is 0.01 of the range.
+    editor->onMouseWheel(711, 240, IMouseMod{}, 10.0);
+    EXPECT_EQ(param(333), 3.0); // 1 + 0.1 x 23 = 3.3, stepped to 3
+    EXPECT_EQ(seq().tempo, 120.0);
+    editor->onMouseDoubleClick(120, 220, IMouseMod{true, false, false, false, false});
+    editor->onMouseUp(120, 220, IMouseMod{true, false, false, false, false});
+    EXPECT_EQ(param(326), 120.0); // "Tempo" back to its default
+}
+
+} // namespace

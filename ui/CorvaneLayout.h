@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ResourceLocator.h"
+
+class Corvane;
+class IGraphics;
+class SynthVoice;
+
+// Builds the Corvane editor on a fresh 1130 x 840 IGraphics: loads the font
+// and bitmaps and attaches every control in drawing order. The pattern keys
+// keep a reference to `voice` for their context menu.
+void layoutCorvaneEditor(IGraphics& graphics, SynthVoice& voice);
+
+// Registers layoutCorvaneEditor as the plug-in's layout function, so that
+// createEditor / EditorPanel build the Corvane editor for it.
+void installCorvaneEditor(Corvane& plugin);
+
+// Where an installed program finds the editor's bitmaps and font: beside the
+// executable, in its "resources" folder, or in ../share/corvane.
+ResourceLocator corvaneResources();

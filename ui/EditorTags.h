@@ -1,0 +1,21 @@
+#pragma once
+
+// Control tags of the Corvane editor. The processor's records and the custom
+// controls address controls by these tags alone.
+namespace tag {
+constexpr int kFirstCell = 1;   // grid cell g has tag g + 1 (1..288)
+constexpr int kFirstLamp = 289; // step lamp i has tag 289 + i (289..304)
+constexpr int kLastLamp = 304;
+constexpr int kFirstPatternKey = 305; // C..B: 305..316
+constexpr int kLastPatternKey = 316;
+constexpr int kOctav2 = 317;
+constexpr int kOctav3 = 318;
+constexpr int kStop = 319;
+constexpr int kWaveform = 320;
+constexpr int kHostSync = 321;
+constexpr int kKeySync = 322;
+constexpr int kInternalSync = 323;
+constexpr int kMidiPlay = 324;
+// The sync buttons form one radio group, in this order.
+constexpr int kSyncButtons[5] = {kStop, kHostSync, kKeySync, kInternalSync, kMidiPlay};
+} // namespace tag

@@ -1,0 +1,27 @@
+#include "SeqLedBtnControl.h"
+
+#include "EditorTags.h"
+#include "IGraphics.h"
+#include "RecordValue.h"
+
+namespace {
+void setIfChanged(IControl* c, double v) {
+    if (c == nullptr || c->value() == v) return;
+    c->setValue(v);
+    c->notify();
+}
+} // namespace
+
+void SeqLedBtnControl::onMouseDown(double, double, const IMouseMod&) {}
+
+void SeqLedBtnControl::onMessage(int msgId, int byteCount, const void* bytes) {
+    if (isDisabled() || msgId != 0 || graphics() == nullptr) return;
+    // The record holds the next step to play; the lamp shows the one now sounding.
+    const int32_t next = recordValue(byteCount, bytes);
+    for (int t = tag::kFirstLamp; t <= tag::kLastLamp; ++t)
+        setIfChanged(graphics()->getControlWithTag(t), 0.0);
+    // Values outside 0..15 do not arise; wrapping keeps them on a lamp.
+    const int lamp = static_cast<int>(((next % 16) + 16 + 15) % 16);
+    setIfChanged(graphics()->getControlWithTag(tag::kFirstLamp + lamp), 1.0);
+    redraw();
+}
