@@ -152,7 +152,8 @@ TEST_P(LevelHarmonics, EachLevelKeepsExactlyItsHarmonics) {
         for (int g = 0; g < BandLimitedTable::kGuard; ++g)
             ASSERT_EQ(level[N + g], level[g]);
         const std::vector<double> s = spectrumOf(level);
-        const int highestKept = (1 << (10 - k)) - 1; // 511 for level 1 ... 0 for levels 10, 11
+        const int highestKept =
+            k <= 10 ? (1 << (10 - k)) - 1 : 0; // 511 for level 1 ... 0 for 10, 11
         EXPECT_NEAR(s[0], 0.0, tol) << "mean, level " << k;
         EXPECT_NEAR(s[1], 0.0, tol) << "Nyquist, level " << k;
         for (int b = 1; b < N / 2; ++b) {
