@@ -1,13 +1,14 @@
 #include "MainFrame.h"
 
+#include <iostream>
 #include <string>
 #include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
+#include "CorvaneLayout.h"
+#include "EditorPanel.h"
 #include "IPlugAPP.h"
 #include "MenuIds.h"
 
@@ -30,12 +31,12 @@ std::string buildYear() {
 MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
     : wxFrame(nullptr, wxID_ANY, "Corvane", wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
-      plugin_(plugin), actions_(std::move(actions)), idleTimer_(this) {
+      plugin_(plugin), actions_(std::move(actions)), raiseTimer_(this) {
     buildMenu();
     createEditor();
     Bind(wxEVT_TIMER, &MainFrame::onTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onClose, this);
-    idleTimer_.Start(20);
+    raiseTimer_.Start(100);
 }
 
 void MainFrame::buildMenu() {
@@ -74,24 +75,24 @@ void MainFrame::buildMenu() {
 }
 
 void MainFrame::createEditor() {
-    const auto& config = plugin_.config();
-    const wxSize size(config.editorWidth > 0 ? config.editorWidth : 1130,
-                      config.editorHeight > 0 ? config.editorHeight : 840);
-    // Stand-in until the editor's window back-end is wired in.
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, size);
-    panel->SetBackgroundColour(wxColour(40, 40, 44));
+    auto* panel = new EditorPanel(this, plugin_, corvaneResources());
+    if (!panel->loadError().empty())
+        std::cerr << "corvane: the editor cannot open: " << panel->loadError() << '\n';
     editor_ = panel;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
     SetSizer(sizer);
-    SetClientSize(size);
-    const double scale = GetDPIScaleFactor();
-    const int minW = config.editorMinWidth > 0 ? config.editorMinWidth : size.x;
-    const int minH = config.editorMinHeight > 0 ? config.editorMinHeight : size.y;
-    const int maxW = config.editorMaxWidth > 0 ? config.editorMaxWidth : size.x;
-    const int maxH = config.editorMaxHeight > 0 ? config.editorMaxHeight : size.y;
-    SetMinClientSize(wxSize(int(minW * scale), int(minH * scale)));
-    SetMaxClientSize(wxSize(int(maxW * scale), int(maxH * scale)));
+    SetClientSize(panel->GetClientSize());
+
+    // The corner resizer may scale the editor between the configured limits.
+    const auto& config = plugin_.config();
+    if (config.editorMinWidth > 0 && config.editorMaxWidth > 0) {
+        const double scale = GetDPIScaleFactor();
+        SetMinClientSize(
+            wxSize(int(config.editorMinWidth * scale), int(config.editorMinHeight * scale)));
+        SetMaxClientSize(
+            wxSize(int(config.editorMaxWidth * scale), int(config.editorMaxHeight * scale)));
+    }
     Centre();
 }
 
@@ -103,16 +104,11 @@ void MainFrame::bringToFront() {
 }
 
 void MainFrame::onTimer(wxTimerEvent&) {
-    plugin_.idleCallback();
-    // Knocks from later starts are checked every 100 ms.
-    if (++raisePoll_ >= 5) {
-        raisePoll_ = 0;
-        if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
-    }
+    if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
 }
 
 void MainFrame::onClose(wxCloseEvent&) {
-    idleTimer_.Stop();
+    raiseTimer_.Stop();
     if (editor_ != nullptr) editor_->Destroy(); // the editor goes first
     editor_ = nullptr;
     if (actions_.shutdown) actions_.shutdown();

@@ -6,14 +6,15 @@
 
 class IPlugAPP;
 
-// The main window "Corvane": the editor as its whole client area, the "&File"
-// and "&Help" menus, and the 20 ms timer that runs the plug-in's idle work.
+// The main window "Corvane": the editor as its whole client area (the editor
+// panel also runs the plug-in's idle work every 20 ms) and the "&File" and
+// "&Help" menus.
 class MainFrame final : public wxFrame {
 public:
     struct Actions {
         std::function<void()> preferences;
         std::function<void()> shutdown;       // stops audio and MIDI before the window goes
-        std::function<bool()> raiseRequested; // polled: a later start knocked
+        std::function<bool()> raiseRequested; // polled every 100 ms: a later start knocked
     };
 
     MainFrame(IPlugAPP& plugin, Actions actions);
@@ -29,6 +30,5 @@ private:
     IPlugAPP& plugin_;
     Actions actions_;
     wxWindow* editor_ = nullptr;
-    wxTimer idleTimer_;
-    int raisePoll_ = 0;
+    wxTimer raiseTimer_; // polls for knocks from later starts
 };

@@ -1,5 +1,6 @@
 #include "StandaloneApp.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <wx/msgdlg.h>
@@ -8,6 +9,7 @@
 #include "AlsaMessages.h"
 #include "BlockAdapter.h"
 #include "Corvane.h"
+#include "CorvaneLayout.h"
 #include "HostSession.h"
 #include "InstanceLink.h"
 #include "MainFrame.h"
@@ -33,6 +35,10 @@ void reportAssert(const wxString& file, int line, const wxString& func, const wx
               << ": " << cond << ' ' << message << '\n';
 }
 
+void closeOnSignal(int) {
+    static_cast<StandaloneApp*>(wxTheApp)->requestClose();
+}
+
 } // namespace
 
 bool StandaloneApp::OnInit() {
@@ -52,7 +58,12 @@ bool StandaloneApp::OnInit() {
         return true;
     }
 
+    SetSignalHandler(SIGTERM, &closeOnSignal);
+    SetSignalHandler(SIGINT, &closeOnSignal);
+    modal_ = true; // the device error box may appear during start-up
+
     plugin_ = std::make_unique<Corvane>();
+    installCorvaneEditor(*plugin_);
     plugin_->setHost("standalone");
     midiQueue_ = std::make_unique<MidiInputQueue>();
     adapter_ = std::make_unique<BlockAdapter>(*plugin_, *midiQueue_);
@@ -78,6 +89,8 @@ bool StandaloneApp::OnInit() {
                                       [this] { return link_->takeRaiseRequest(); }});
     frame_->Show();
     SetTopWindow(frame_);
+    modal_ = false;
+    if (closeRequested_) CallAfter([this] { requestClose(); });
     return true;
 }
 
@@ -97,10 +110,23 @@ void StandaloneApp::showPreferences() {
     if (!session_) return;
     PreferencesModel model(*session_);
     PreferencesDialog dialog(frame_, model);
-    if (dialog.ShowModal() == prefs::kOk)
+    modal_ = true;
+    const int button = dialog.ShowModal();
+    modal_ = false;
+    if (button == prefs::kOk)
         model.ok();
     else
         model.cancel();
+    if (closeRequested_) CallAfter([this] { requestClose(); });
+}
+
+void StandaloneApp::requestClose() {
+    if (modal_) {
+        closeRequested_ = true;
+        return;
+    }
+    closeRequested_ = false;
+    if (frame_ != nullptr) frame_->Close();
 }
 
 void StandaloneApp::shutdown() {

@@ -24,11 +24,17 @@ public:
     int OnRun() override;
     int OnExit() override;
 
+    // SIGTERM and SIGINT close the main window as its close box does, once no
+    // modal dialog is open.
+    void requestClose();
+
 private:
     void showPreferences();
     void shutdown();
 
     bool secondInstance_ = false;
+    bool modal_ = false;
+    bool closeRequested_ = false;
     std::unique_ptr<wxSingleInstanceChecker> checker_;
     std::unique_ptr<InstanceLink> link_;
     std::unique_ptr<SettingsStore> store_;

@@ -1,0 +1,46 @@
+#include "JackRecorder.h"
+
+#include <algorithm>
+#include <jack/jack.h>
+
+JackRecorder::JackRecorder(const std::string& clientName, double maxSeconds) {
+    jack_status_t status;
+    client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (client_ == nullptr) return;
+    rate_ = static_cast<int>(jack_get_sample_rate(client_));
+    buffer_.assign(static_cast<std::size_t>(maxSeconds * rate_), 0.0f);
+    port_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, &JackRecorder::process, this);
+    if (port_ == nullptr || jack_activate(client_) != 0) {
+        jack_client_close(client_);
+        client_ = nullptr;
+    }
+}
+
+JackRecorder::~JackRecorder() {
+    if (client_ != nullptr) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+}
+
+bool JackRecorder::connectFrom(const std::string& source) {
+    return client_ != nullptr && jack_connect(client_, source.c_str(), jack_port_name(port_)) == 0;
+}
+
+int JackRecorder::process(unsigned frames, void* self) {
+    auto* r = static_cast<JackRecorder*>(self);
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(r->port_, frames));
+    const std::size_t at = r->written_.load(std::memory_order_relaxed);
+    const std::size_t n = std::min<std::size_t>(frames, r->buffer_.size() - at);
+    std::copy(in, in + n, r->buffer_.begin() + static_cast<std::ptrdiff_t>(at));
+    r->written_.store(at + n, std::memory_order_release);
+    return 0;
+}
+
+std::vector<float> JackRecorder::slice(std::size_t begin, std::size_t end) const {
+    end = std::min(end, position());
+    begin = std::min(begin, end);
+    return {buffer_.begin() + static_cast<std::ptrdiff_t>(begin),
+            buffer_.begin() + static_cast<std::ptrdiff_t>(end)};
+}

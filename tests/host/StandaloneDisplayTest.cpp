@@ -1,0 +1,59 @@
+#include <sstream>
+#include <thread>
+
+#include "StandaloneFixture.h"
+
+using namespace std::chrono_literals;
+
+// No audio server at all: the "Error" box appears, Return closes it, the
+// window opens and the program runs on without audio.
+TEST_F(StandaloneFixture, WithoutAudioServerShowsTheErrorBoxAndKeepsRunning) {
+    writeSettings("[audio]\ndriver=1\nsr=48000\n");
+    ChildProcess& app = startApp("corvane-no-server-" + std::to_string(::getpid()), "corvane.log");
+    const auto box = x_->find("Error", 30s);
+    ASSERT_TRUE(box) << "no Error box";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"}), 0);
+    const auto window = x_->find("Corvane", 20s);
+    ASSERT_TRUE(window) << "no main window after the box";
+    EXPECT_FALSE(x_->find("Error", 0ms));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(app.running());
+    // Nothing resolved, so nothing was replaced.
+    EXPECT_NE(readSettings().find("outdev=Built-in Output\n"), std::string::npos);
+    x_->requestClose(*window);
+    EXPECT_EQ(app.wait(20s), 0);
+}
+
+TEST_F(StandaloneFixture, FirstRunCreatesTheSettingsAndTheMenuOpensPreferences) {
+    ChildProcess& app = startApp("corvane-no-server-" + std::to_string(::getpid()), "corvane.log");
+    // No sound card on a test machine: dismiss the box if it comes.
+    if (const auto box = x_->find("Error", 20s))
+        xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
+    const auto window = x_->find("Corvane", 20s);
+    ASSERT_TRUE(window);
+    EXPECT_NE(readSettings().find("[audio]\ndriver=0\n"), std::string::npos);
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window->id), "key", "ctrl+comma"}),
+              0);
+    const auto prefs = x_->find("Preferences", 10s);
+    ASSERT_TRUE(prefs) << "Ctrl+, did not open Preferences";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(prefs->id), "key", "Escape"}), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(x_->find("Preferences", 2s)) << "Escape did not close Preferences";
+    x_->requestClose(*window);
+    EXPECT_EQ(app.wait(20s), 0);
+}
+
+TEST(StandaloneWithoutDisplay, SaysSoInOneLineAndExitsWithStatus1) {
+    char pattern[] = "/tmp/corvane-nodisplay-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    ChildProcess app({CORVANE_EXECUTABLE},
+                     {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", root.string()}},
+                     (root / "out.log").string());
+    EXPECT_EQ(app.wait(20s), 1);
+    std::ifstream in(root / "out.log");
+    const std::string out{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("corvane-render"), std::string::npos) << out;
+    std::filesystem::remove_all(root);
+}

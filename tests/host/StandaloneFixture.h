@@ -1,0 +1,101 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "XSession.h"
+
+// Runs the real corvane executable against its own Xvfb, in a temporary data
+// folder. Every process started here is stopped in TearDown.
+class StandaloneFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        startXvfb();
+    }
+
+    void TearDown() override {
+        apps_.clear();
+        x_.reset();
+        if (xvfb_) xvfb_->terminate();
+        if (!HasFailure())
+            std::filesystem::remove_all(root_);
+        else
+            std::cerr << "logs kept in " << root_ << '\n';
+    }
+
+    void startXvfb() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        xvfb_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     "1280x1024x24", "-nolisten", "tcp"},
+            std::map<std::string, std::string>{}, (root_ / "xvfb.log").string(), fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+        x_ = std::make_unique<XSession>(display_);
+        ASSERT_TRUE(x_->connected());
+    }
+
+    std::filesystem::path dataHome() const { return root_ / "data"; }
+    std::filesystem::path settingsFile() const { return dataHome() / "Corvane" / "settings.ini"; }
+
+    void writeSettings(const std::string& text) {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile()) << text;
+    }
+    std::string readSettings() const {
+        std::ifstream in(settingsFile());
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::map<std::string, std::string> appEnvironment(const std::string& jackServer) const {
+        return {{"DISPLAY", display_},
+                {"WAYLAND_DISPLAY", ""},
+                {"GDK_BACKEND", "x11"},
+                {"NO_AT_BRIDGE", "1"},
+                {"XDG_DATA_HOME", dataHome().string()},
+                {"JACK_DEFAULT_SERVER", jackServer},
+                {"JACK_NO_START_SERVER", "1"},
+                // The toolkit's own allocations at exit are not ours to report.
+                {"ASAN_OPTIONS", "detect_leaks=0"}};
+    }
+
+    ChildProcess& startApp(const std::string& jackServer, const std::string& logName) {
+        apps_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{CORVANE_EXECUTABLE},
+                                                       appEnvironment(jackServer),
+                                                       (root_ / logName).string()));
+        return *apps_.back();
+    }
+
+    // Runs xdotool on the test display and waits for it.
+    int xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildProcess tool(argv, {{"DISPLAY", display_}}, (root_ / "xdotool.log").string());
+        return tool.wait(std::chrono::seconds(10)).value_or(-1);
+    }
+
+    std::filesystem::path root_;
+    std::string display_;
+    std::unique_ptr<ChildProcess> xvfb_;
+    std::unique_ptr<XSession> x_;
+    std::vector<std::unique_ptr<ChildProcess>> apps_;
+};

@@ -1,0 +1,161 @@
+#include <RtMidi.h>
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <thread>
+
+#include "JackRecorder.h"
+#include "SignalAnalysis.h"
+#include "StandaloneFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+bool alsaSequencerOpens() {
+    snd_lib_error_set_handler(&ignoreAlsa);
+    snd_seq_t* seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
+    snd_seq_close(seq);
+    return true;
+}
+
+bool waitForJack(const std::string& server, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        jack_status_t status;
+        jack_client_t* c =
+            jack_client_open("corvane-test-probe", JackOptions(JackNoStartServer | JackServerName),
+                             &status, server.c_str());
+        if (c != nullptr) {
+            jack_client_close(c);
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+void silent(const char*) {}
+
+} // namespace
+
+// The whole program against a JACK server with the dummy driver: the default
+// pattern sounds, a MIDI note plays in "Midi Play", the settings hold the
+// resolved devices, a second start leaves, closing the window ends cleanly.
+class StandaloneWithJack : public StandaloneFixture {
+protected:
+    void SetUp() override {
+        StandaloneFixture::SetUp();
+        if (HasFatalFailure()) return;
+        server_ = "corvane-e2e-" + std::to_string(::getpid());
+        // The test's own JACK clients (recorder, MIDI keyboard) use this server.
+        ::setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        jack_set_error_function(&silent);
+        jack_set_info_function(&silent);
+        // Period 256: shorter periods underrun on small virtual machines.
+        jackd_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"jackd", "-n", server_, "-d", "dummy", "-r", "48000", "-p",
+                                     "256"},
+            std::map<std::string, std::string>{}, (root_ / "jackd.log").string());
+        ASSERT_TRUE(waitForJack(server_, 10s)) << "jackd did not start";
+    }
+
+    void TearDown() override {
+        apps_.clear(); // corvane first, while its server still runs
+        keys_.reset();
+        recorder_.reset();
+        if (jackd_) jackd_->terminate();
+        StandaloneFixture::TearDown();
+    }
+
+    std::vector<float> record(std::chrono::milliseconds length) {
+        const std::size_t begin = recorder_->position();
+        const auto frames =
+            static_cast<std::size_t>(length.count() * recorder_->sampleRate() / 1000);
+        const auto end = std::chrono::steady_clock::now() + length + 5s;
+        while (recorder_->position() < begin + frames && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        return recorder_->slice(begin, begin + frames);
+    }
+
+    std::string server_;
+    std::unique_ptr<ChildProcess> jackd_;
+    std::unique_ptr<JackRecorder> recorder_;
+    std::unique_ptr<RtMidiOut> keys_;
+};
+
+TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
+    // A MIDI keyboard for corvane to open by name.
+    keys_ = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvane-test-keys");
+    keys_->openVirtualPort("out");
+    writeSettings("[audio]\ndriver=1\nindev=Default Device\noutdev=Default Device\n"
+                  "buffer=256\nsr=48000\n[midi]\nindev=corvane-test-keys:out\noutdev=off\n");
+
+    ChildProcess& app = startApp(server_, "corvane.log");
+    const auto window = x_->find("Corvane", 30s);
+    ASSERT_TRUE(window) << "no main window";
+
+    recorder_ = std::make_unique<JackRecorder>("corvane-test-recorder", 30.0);
+    ASSERT_TRUE(recorder_->ok());
+    ASSERT_EQ(recorder_->sampleRate(), 48000);
+    bool connected = false;
+    for (int i = 0; i < 100 && !connected; ++i) {
+        connected = recorder_->connectFrom("Corvane:outport 0");
+        if (!connected) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(connected) << "no port Corvane:outport 0";
+
+    // The default pattern: key 36 on every sixteenth at 120 bpm (6000 frames).
+    {
+        const auto audio = record(1600ms);
+        const auto starts = signal_analysis::onsets(audio, 120);
+        ASSERT_GE(starts.size(), 9u) << "the default pattern is not heard";
+        std::vector<double> pitches;
+        for (std::size_t k = 1; k < starts.size(); ++k) {
+            EXPECT_NEAR(double(starts[k] - starts[k - 1]), 6000.0, 240.0) << "note " << k;
+            const std::size_t from = starts[k - 1] + 960;
+            const std::vector<float> note(audio.begin() + long(from),
+                                          audio.begin() + long(from + 2600));
+            pitches.push_back(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0));
+        }
+        EXPECT_NEAR(signal_analysis::median(pitches), 65.41, 65.41 * 0.02);
+    }
+
+    // The file now names the devices the defaults resolved to.
+    const std::string settings = readSettings();
+    EXPECT_NE(settings.find("[audio]\ndriver=1\nindev=system\noutdev=system\n"), std::string::npos)
+        << settings;
+    EXPECT_NE(settings.find("[midi]\nindev=corvane-test-keys:out\n"), std::string::npos)
+        << settings;
+
+    // "Midi Play", then a note from the keyboard: G2, about 98 Hz.
+    if (alsaSequencerOpens()) {
+        std::cerr << "corvane uses the ALSA sequencer here; the JACK MIDI part is skipped\n";
+    } else {
+        const int editorTop = window->y + window->height - 840;
+        ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(window->x + 769),
+                           std::to_string(editorTop + 811), "click", "1"}),
+                  0);
+        std::this_thread::sleep_for(300ms);
+        const std::vector<unsigned char> on{0x90, 43, 100};
+        keys_->sendMessage(&on);
+        std::this_thread::sleep_for(150ms);
+        const auto audio = record(500ms);
+        const std::vector<unsigned char> off{0x80, 43, 0};
+        keys_->sendMessage(&off);
+        const std::vector<float> note(audio.begin(), audio.begin() + 4000);
+        EXPECT_NEAR(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0), 98.0, 98.0 * 0.02);
+    }
+
+    // A second start raises the first and leaves.
+    ChildProcess& second = startApp(server_, "second.log");
+    EXPECT_EQ(second.wait(20s), 0);
+    EXPECT_TRUE(app.running());
+
+    // Closing the window ends the program with status 0.
+    x_->requestClose(*window);
+    EXPECT_EQ(app.wait(20s), 0);
+}

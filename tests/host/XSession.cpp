@@ -1,0 +1,85 @@
+#include "XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <functional>
+#include <thread>
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+bool titled(Display* d, ::Window w, const std::string& title) {
+    char* name = nullptr;
+    bool match = false;
+    if (XFetchName(d, w, &name) && name != nullptr) match = title == name;
+    if (name != nullptr) XFree(name);
+    return match;
+}
+
+::Window search(Display* d, ::Window w, const std::string& title) {
+    XWindowAttributes a;
+    if (titled(d, w, title) && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+        return w;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+    ::Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+        found = search(d, children[i], title);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+} // namespace
+
+XSession::XSession(const std::string& display) {
+    display_ = XOpenDisplay(display.c_str());
+    XSetErrorHandler(&ignoreErrors);
+}
+
+XSession::~XSession() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::optional<XSession::Window> XSession::find(const std::string& title,
+                                               std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        const ::Window w = search(display_, DefaultRootWindow(display_), title);
+        if (w != 0) {
+            XWindowAttributes a;
+            ::Window child = 0;
+            Window out;
+            out.id = w;
+            if (XGetWindowAttributes(display_, w, &a)) {
+                out.width = a.width;
+                out.height = a.height;
+                XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &out.x,
+                                      &out.y, &child);
+            }
+            return out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+void XSession::requestClose(const Window& window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window.id;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window.id, False, NoEventMask, &e);
+    XFlush(display_);
+}
+
+void XSession::focus(const Window& window) {
+    XSetInputFocus(display_, window.id, RevertToParent, CurrentTime);
+    XFlush(display_);
+}

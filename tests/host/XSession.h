@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+// A client connection to the test's X server: finds windows by title and
+// asks them to close, as a window manager would.
+class XSession {
+public:
+    explicit XSession(const std::string& display);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+
+    struct Window {
+        unsigned long id = 0;
+        int x = 0, y = 0; // on the screen
+        int width = 0, height = 0;
+    };
+    // A mapped window with exactly this title, waiting up to the timeout.
+    std::optional<Window> find(const std::string& title, std::chrono::milliseconds timeout);
+    // The window manager's close request (WM_DELETE_WINDOW).
+    void requestClose(const Window& window);
+    void focus(const Window& window);
+
+private:
+    _XDisplay* display_ = nullptr;
+};
