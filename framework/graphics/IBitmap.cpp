@@ -4,7 +4,7 @@
 
 #include "ResourceError.h"
 
-IBitmap::IBitmap(std::shared_ptr<const Pixmap> pixels, int frames, bool sideBySide,
+IBitmap::IBitmap(std::shared_ptr<const ImageBuffer> pixels, int frames, bool sideBySide,
                  std::string name)
     : pixels_(std::move(pixels)), frames_(std::max(frames, 1)), sideBySide_(sideBySide),
       name_(std::move(name)) {

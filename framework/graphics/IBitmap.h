@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Pixmap.h"
+#include "ImageBuffer.h"
 
 // A loaded image cut into equal frames, either side by side (each frame is
 // width / frames wide) or stacked (each frame is height / frames high).
@@ -12,10 +12,11 @@ class IBitmap {
 public:
     IBitmap() = default;
     // Throws ResourceError when the image is too small for the frame count.
-    IBitmap(std::shared_ptr<const Pixmap> pixels, int frames, bool sideBySide, std::string name);
+    IBitmap(std::shared_ptr<const ImageBuffer> pixels, int frames, bool sideBySide,
+            std::string name);
 
     bool valid() const { return pixels_ != nullptr; }
-    const Pixmap& pixmap() const { return *pixels_; }
+    const ImageBuffer& pixmap() const { return *pixels_; }
     const std::string& name() const { return name_; }
     int frames() const { return frames_; }
     bool sideBySide() const { return sideBySide_; }
@@ -27,7 +28,7 @@ public:
     IRect frameRect(int frame) const;
 
 private:
-    std::shared_ptr<const Pixmap> pixels_;
+    std::shared_ptr<const ImageBuffer> pixels_;
     int frames_ = 1;
     bool sideBySide_ = false;
     std::string name_;

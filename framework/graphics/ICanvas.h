@@ -1,13 +1,13 @@
 #pragma once
 
 #include "IBitmap.h"
-#include "Pixmap.h"
+#include "ImageBuffer.h"
 
 // What a control draws on: the editor's frame buffer, clipped to the region
 // being repainted.
 class ICanvas {
 public:
-    ICanvas(Pixmap& target, const IRect& clip)
+    ICanvas(ImageBuffer& target, const IRect& clip)
         : target_(target), clip_(clip.intersection(target.bounds())) {}
 
     const IRect& clip() const { return clip_; }
@@ -20,6 +20,6 @@ public:
     void fillRect(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255);
 
 private:
-    Pixmap& target_;
+    ImageBuffer& target_;
     IRect clip_;
 };

@@ -24,7 +24,7 @@ IGraphics::~IGraphics() {
 IBitmap IGraphics::loadBitmap(const std::string& fileName, int frames, bool sideBySide) {
     auto found = images_.find(fileName);
     if (found == images_.end()) {
-        auto pixels = std::make_shared<const Pixmap>(png::read(resources_.find(fileName)));
+        auto pixels = std::make_shared<const ImageBuffer>(png::read(resources_.find(fileName)));
         found = images_.emplace(fileName, std::move(pixels)).first;
     }
     return IBitmap(found->second, frames, sideBySide, fileName);

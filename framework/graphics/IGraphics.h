@@ -14,7 +14,7 @@
 #include "IMouseMod.h"
 #include "IPlugAPP.h"
 #include "IPopupMenu.h"
-#include "Pixmap.h"
+#include "ImageBuffer.h"
 #include "ResourceLocator.h"
 
 // The editor of a plug-in, independent of any window system: it owns the
@@ -118,7 +118,7 @@ public:
     bool isDirty() const { return !dirty_.empty(); }
     // Repaints the dirty regions into the frame buffer and returns them.
     std::vector<IRect> draw();
-    const Pixmap& frameBuffer() const { return frame_; }
+    const ImageBuffer& frameBuffer() const { return frame_; }
 
 private:
     void drawRegion(const IRect& region);
@@ -134,7 +134,7 @@ private:
     int maxHeight_ = 1 << 15;
 
     ResourceLocator resources_;
-    std::map<std::string, std::shared_ptr<const Pixmap>> images_;
+    std::map<std::string, std::shared_ptr<const ImageBuffer>> images_;
     std::map<std::string, std::unique_ptr<IFont>> fonts_;
 
     std::vector<std::unique_ptr<IControl>> controls_;
@@ -149,5 +149,5 @@ private:
     EditListener editListener_;
 
     std::vector<IRect> dirty_;
-    Pixmap frame_;
+    ImageBuffer frame_;
 };

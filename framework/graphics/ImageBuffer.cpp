@@ -1,4 +1,4 @@
-#include "Pixmap.h"
+#include "ImageBuffer.h"
 
 #include <algorithm>
 
@@ -12,11 +12,11 @@ inline uint8_t mul255(unsigned a, unsigned b) {
 
 } // namespace
 
-Pixmap::Pixmap(int width, int height)
+ImageBuffer::ImageBuffer(int width, int height)
     : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
       data_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
-void Pixmap::fill(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+void ImageBuffer::fill(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
     const IRect c = r.intersection(bounds());
     for (int y = c.top; y < c.bottom; ++y) {
         uint8_t* p = pixel(c.left, y);
@@ -29,7 +29,8 @@ void Pixmap::fill(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint
     }
 }
 
-void Pixmap::blend(const Pixmap& src, const IRect& from, int x, int y, const IRect& clip) {
+void ImageBuffer::blend(const ImageBuffer& src, const IRect& from, int x, int y,
+                        const IRect& clip) {
     // Destination rectangle, clipped; then walk the matching source pixels.
     const IRect source = from.intersection(src.bounds());
     const int dx = x - from.left;
@@ -55,7 +56,7 @@ void Pixmap::blend(const Pixmap& src, const IRect& from, int x, int y, const IRe
     }
 }
 
-std::vector<uint8_t> Pixmap::straightRgba() const {
+std::vector<uint8_t> ImageBuffer::straightRgba() const {
     std::vector<uint8_t> out(data_.size());
     for (size_t i = 0; i < data_.size(); i += 4) {
         const unsigned a = data_[i + 3];
@@ -68,8 +69,8 @@ std::vector<uint8_t> Pixmap::straightRgba() const {
     return out;
 }
 
-Pixmap Pixmap::fromStraightRgba(int width, int height, const uint8_t* rgba) {
-    Pixmap p(width, height);
+ImageBuffer ImageBuffer::fromStraightRgba(int width, int height, const uint8_t* rgba) {
+    ImageBuffer p(width, height);
     for (size_t i = 0; i < p.data_.size(); i += 4) {
         const unsigned a = rgba[i + 3];
         for (size_t k = 0; k < 3; ++k)

@@ -8,10 +8,10 @@
 // An RGBA image with 8 bits per channel and premultiplied alpha, rows top to
 // bottom without padding. Premultiplied storage makes "source over" a single
 // multiply-add per channel.
-class Pixmap {
+class ImageBuffer {
 public:
-    Pixmap() = default;
-    Pixmap(int width, int height);
+    ImageBuffer() = default;
+    ImageBuffer(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -31,12 +31,12 @@ public:
 
     // Composites the source rectangle `from` of src over this image with its
     // top-left corner at (x, y), clipped to `clip` and to both images.
-    void blend(const Pixmap& src, const IRect& from, int x, int y, const IRect& clip);
+    void blend(const ImageBuffer& src, const IRect& from, int x, int y, const IRect& clip);
 
     // Straight (non-premultiplied) RGBA copy, for encoders and toolkits.
     std::vector<uint8_t> straightRgba() const;
     // Builds a premultiplied image from straight RGBA bytes.
-    static Pixmap fromStraightRgba(int width, int height, const uint8_t* rgba);
+    static ImageBuffer fromStraightRgba(int width, int height, const uint8_t* rgba);
 
 private:
     int width_ = 0;

@@ -9,7 +9,7 @@
 
 namespace png {
 
-Pixmap read(const std::filesystem::path& file) {
+ImageBuffer read(const std::filesystem::path& file) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -26,10 +26,10 @@ Pixmap read(const std::filesystem::path& file) {
     const int width = static_cast<int>(image.width);
     const int height = static_cast<int>(image.height);
     png_image_free(&image);
-    return Pixmap::fromStraightRgba(width, height, rgba.data());
+    return ImageBuffer::fromStraightRgba(width, height, rgba.data());
 }
 
-void write(const std::filesystem::path& file, const Pixmap& pixmap) {
+void write(const std::filesystem::path& file, const ImageBuffer& pixmap) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -7,11 +7,11 @@
 
 namespace golden {
 
-Comparison compare(const Pixmap& actual, const Pixmap& expected, int tolerance) {
+Comparison compare(const ImageBuffer& actual, const ImageBuffer& expected, int tolerance) {
     Comparison c;
     c.sizeMatches = actual.width() == expected.width() && actual.height() == expected.height();
     if (!c.sizeMatches) return c;
-    c.difference = Pixmap(actual.width(), actual.height());
+    c.difference = ImageBuffer(actual.width(), actual.height());
     for (int y = 0; y < actual.height(); ++y)
         for (int x = 0; x < actual.width(); ++x) {
             const uint8_t* a = actual.pixel(x, y);
@@ -28,7 +28,7 @@ Comparison compare(const Pixmap& actual, const Pixmap& expected, int tolerance) 
     return c;
 }
 
-std::string check(const Pixmap& actual, const std::string& name,
+std::string check(const ImageBuffer& actual, const std::string& name,
                   const std::filesystem::path& referenceDir, const std::filesystem::path& outputDir,
                   int tolerance) {
     const std::filesystem::path reference = referenceDir / (name + ".png");

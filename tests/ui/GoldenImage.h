@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Pixmap.h"
+#include "ImageBuffer.h"
 
 // Compares a rendered image with a committed reference PNG.
 namespace golden {
@@ -12,16 +12,16 @@ struct Comparison {
     bool sizeMatches = false;
     int differingPixels = 0; // pixels with a channel off by more than the tolerance
     int largestDifference = 0;
-    Pixmap difference; // black where equal, the scaled difference elsewhere
+    ImageBuffer difference; // black where equal, the scaled difference elsewhere
 };
 
-Comparison compare(const Pixmap& actual, const Pixmap& expected, int tolerance);
+Comparison compare(const ImageBuffer& actual, const ImageBuffer& expected, int tolerance);
 
 // Checks `actual` against <referenceDir>/<name>.png. With CORVANE_UPDATE_GOLDEN=1
 // in the environment the reference is written instead. On a mismatch the
 // actual image and a difference image go to <outputDir>/<name>-actual.png
 // and <name>-diff.png, and the returned text says where; empty means equal.
-std::string check(const Pixmap& actual, const std::string& name,
+std::string check(const ImageBuffer& actual, const std::string& name,
                   const std::filesystem::path& referenceDir, const std::filesystem::path& outputDir,
                   int tolerance = 3);
 

@@ -5,7 +5,7 @@ namespace {
 
 using GoldenImage = CorvaneEditor;
 
-const Pixmap& render(IGraphics& g) {
+const ImageBuffer& render(IGraphics& g) {
     g.markAllDirty();
     g.draw();
     return g.frameBuffer();
@@ -35,14 +35,14 @@ TEST_F(GoldenImage, IncrementalRepaintEqualsAFullRender) {
     click(322);
     editor->onMouseWheel(460, 80, IMouseMod{}, 20.0);
     editor->draw(); // only the dirty regions
-    const Pixmap incremental = editor->frameBuffer();
+    const ImageBuffer incremental = editor->frameBuffer();
     const golden::Comparison c = golden::compare(incremental, render(*editor), 0);
     EXPECT_TRUE(c.sizeMatches);
     EXPECT_EQ(c.differingPixels, 0);
 }
 
 TEST(GoldenCompare, FindsASinglePixelChangeBeyondTheTolerance) {
-    Pixmap a(4, 4), b(4, 4);
+    ImageBuffer a(4, 4), b(4, 4);
     a.fill(a.bounds(), 10, 10, 10);
     b.fill(b.bounds(), 12, 10, 10);
     EXPECT_EQ(golden::compare(a, b, 3).differingPixels, 0);
@@ -50,7 +50,7 @@ TEST(GoldenCompare, FindsASinglePixelChangeBeyondTheTolerance) {
     const golden::Comparison c = golden::compare(a, b, 3);
     EXPECT_EQ(c.differingPixels, 1);
     EXPECT_EQ(c.largestDifference, 30);
-    EXPECT_FALSE(golden::compare(a, Pixmap(4, 5), 3).sizeMatches);
+    EXPECT_FALSE(golden::compare(a, ImageBuffer(4, 5), 3).sizeMatches);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ wxSize EditorPanel::DoGetBestClientSize() const {
 
 void EditorPanel::present(const std::vector<IRect>& regions) {
     if (regions.empty()) return;
-    const Pixmap& frame = graphics_->frameBuffer();
+    const ImageBuffer& frame = graphics_->frameBuffer();
     const double s = graphics_->scale();
     {
         wxMemoryDC memory(shown_);

@@ -164,7 +164,7 @@ TEST_F(EditorCore, DrawCompositesInAttachOrderWithAlphaAndClearsTheDirtyRegion) 
     const std::vector<IRect> drawn = g.draw();
     ASSERT_FALSE(drawn.empty());
     EXPECT_FALSE(g.isDirty());
-    const Pixmap& fb = g.frameBuffer();
+    const ImageBuffer& fb = g.frameBuffer();
     EXPECT_EQ(fb.pixel(5, 5)[0], 10);
     EXPECT_EQ(fb.pixel(105, 105)[0], 10);
     EXPECT_EQ(fb.pixel(105, 105)[3], 255);

@@ -35,11 +35,11 @@ bool mentions(const std::exception& e, const std::string& what) {
     return std::string(e.what()).find(what) != std::string::npos;
 }
 
-TEST(Pixmap, SourceOverUsesPremultipliedAlpha) {
-    Pixmap dst(2, 1);
+TEST(ImageBuffer, SourceOverUsesPremultipliedAlpha) {
+    ImageBuffer dst(2, 1);
     dst.fill(dst.bounds(), 200, 100, 0, 255);
     const uint8_t rgba[8] = {0, 0, 255, 255, 0, 0, 255, 64}; // opaque blue, quarter blue
-    const Pixmap src = Pixmap::fromStraightRgba(2, 1, rgba);
+    const ImageBuffer src = ImageBuffer::fromStraightRgba(2, 1, rgba);
     dst.blend(src, src.bounds(), 0, 0, dst.bounds());
     const uint8_t* a = dst.pixel(0, 0);
     const uint8_t* b = dst.pixel(1, 0);
@@ -48,9 +48,9 @@ TEST(Pixmap, SourceOverUsesPremultipliedAlpha) {
     EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{150, 75, 64, 255}));
 }
 
-TEST(Pixmap, BlendIsClippedToTheClipAndBothImages) {
-    Pixmap dst(4, 4);
-    Pixmap src(4, 4);
+TEST(ImageBuffer, BlendIsClippedToTheClipAndBothImages) {
+    ImageBuffer dst(4, 4);
+    ImageBuffer src(4, 4);
     src.fill(src.bounds(), 9, 9, 9, 255);
     dst.blend(src, src.bounds(), 2, -1, IRect{0, 0, 3, 4});
     int painted = 0;
@@ -62,13 +62,13 @@ TEST(Pixmap, BlendIsClippedToTheClipAndBothImages) {
 
 TEST(PngFile, RoundTripKeepsPixelsAndAlpha) {
     TempFolder tmp;
-    Pixmap p(3, 2);
+    ImageBuffer p(3, 2);
     p.fill(IRect{0, 0, 1, 2}, 255, 0, 0, 255);
     const uint8_t half[4] = {0, 200, 0, 128};
-    const Pixmap green = Pixmap::fromStraightRgba(1, 1, half);
+    const ImageBuffer green = ImageBuffer::fromStraightRgba(1, 1, half);
     p.blend(green, green.bounds(), 2, 1, p.bounds());
     png::write(tmp.path / "x.png", p);
-    const Pixmap back = png::read(tmp.path / "x.png");
+    const ImageBuffer back = png::read(tmp.path / "x.png");
     ASSERT_EQ(back.width(), 3);
     ASSERT_EQ(back.height(), 2);
     EXPECT_EQ(back.bytes(), p.bytes());
@@ -122,23 +122,23 @@ TEST(ResourceLocator, BesideTheExecutableLooksInItsFolderAndShare) {
 }
 
 TEST(IBitmap, FramesSideBySideOrStacked) {
-    auto pixels = std::make_shared<Pixmap>(204, 42);
+    auto pixels = std::make_shared<ImageBuffer>(204, 42);
     const IBitmap across(pixels, 2, true, "across");
     EXPECT_EQ(across.frameWidth(), 102);
     EXPECT_EQ(across.frameHeight(), 42);
     EXPECT_EQ(across.frameRect(1), IRect::fromSize(102, 0, 102, 42));
     EXPECT_EQ(across.frameRect(7), across.frameRect(1)); // clamped
-    auto strip = std::make_shared<Pixmap>(100, 12700);
+    auto strip = std::make_shared<ImageBuffer>(100, 12700);
     const IBitmap down(strip, 127, false, "down");
     EXPECT_EQ(down.frameWidth(), 100);
     EXPECT_EQ(down.frameHeight(), 100);
     EXPECT_EQ(down.frameRect(126), IRect::fromSize(0, 12600, 100, 100));
-    EXPECT_THROW(IBitmap(std::make_shared<Pixmap>(10, 10), 11, true, "tiny"), ResourceError);
+    EXPECT_THROW(IBitmap(std::make_shared<ImageBuffer>(10, 10), 11, true, "tiny"), ResourceError);
 }
 
 TEST(IGraphicsResources, LoadBitmapReusesPixelsAndReportsMissingFiles) {
     TempFolder tmp;
-    Pixmap p(4, 2);
+    ImageBuffer p(4, 2);
     p.fill(p.bounds(), 1, 2, 3, 255);
     png::write(tmp.path / "two.png", p);
     IGraphics g(nullptr, 10, 10);

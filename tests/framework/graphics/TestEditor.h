@@ -46,7 +46,7 @@ public:
 // A bitmap of `frames` frames of w x h, frame i filled with grey level 10 * (i + 1).
 inline IBitmap solidFrames(int w, int h, int frames, bool sideBySide, uint8_t alpha = 255) {
     auto pixels =
-        std::make_shared<Pixmap>(sideBySide ? w * frames : w, sideBySide ? h : h * frames);
+        std::make_shared<ImageBuffer>(sideBySide ? w * frames : w, sideBySide ? h : h * frames);
     for (int i = 0; i < frames; ++i) {
         const uint8_t level = static_cast<uint8_t>(10 * (i + 1) * alpha / 255);
         const IRect r =

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Corvane.h"
+#include "CorvaneLayout.h"
+#include "EditorFactory.h"
+#include "EditorPanel.h"
+#include "GoldenImage.h"
+#include "SenderRecord.h"
+#include "SyncMode.h"
+#include "VirtualDisplay.h"
+
+namespace {
+
+// The editor in a real wxWidgets window on a private X server; input comes
+// from xdotool like a user's, and the screen is read back from the server.
+class EditorWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new VirtualDisplay(2048, 1536);
+        if (!display_->running()) return;
+        setenv("GDK_BACKEND", "x11", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        wxApp::SetInstance(new wxApp());
+        static int argc = 1;
+        static char name[] = "test_ui_window";
+        static char* argv[] = {name, nullptr};
+        wxStarted_ = wxEntryStart(argc, argv);
+        if (wxStarted_) wxTheApp->OnInit();
+    }
+
+    static void TearDownTestSuite() {
+        if (wxStarted_) wxEntryCleanup();
+        wxStarted_ = false;
+        delete display_;
+        display_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(display_->running()) << display_->error();
+        ASSERT_TRUE(wxStarted_) << "wxWidgets could not start on " << display_->name();
+        loop_ = std::make_unique<wxGUIEventLoop>();
+        activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
+        installCorvaneEditor(plugin_);
+        plugin_.parameterReset();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Corvane", wxPoint(0, 0));
+        panel_ = new EditorPanel(frame_, plugin_, ResourceLocator({CORVANE_TEST_RESOURCE_DIR}));
+        ASSERT_NE(panel_->graphics(), nullptr) << panel_->loadError();
+        frame_->SetClientSize(panel_->GetBestSize());
+        frame_->Show();
+        ASSERT_TRUE(pumpUntil([&] { return panel_->IsShownOnScreen(); }));
+        pumpFor(300); // first paint
+        panel_->drawNow();
+        pumpFor(100);
+    }
+
+    void TearDown() override {
+        if (frame_ != nullptr) frame_->Destroy();
+        pumpFor(50);
+        activator_.reset();
+        loop_.reset();
+    }
+
+    void pumpOnce() {
+        while (loop_->Pending())
+            loop_->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    void pumpFor(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pumpOnce();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            pumpOnce();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    // Screen position of an editor point at the current scale.
+    wxPoint onScreen(double x, double y) const {
+        const double s = panel_->graphics()->scale();
+        return panel_->ClientToScreen(wxPoint(int(x * s), int(y * s)));
+    }
+    wxPoint centreOf(int tag) const {
+        const IRect r = panel_->graphics()->getControlWithTag(tag)->rect();
+        return onScreen(r.left + r.width() / 2.0, r.top + r.height() / 2.0);
+    }
+    static void xdotool(const std::string& args) {
+        const std::string command = "xdotool " + args;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void clickAt(const wxPoint& p) {
+        xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    }
+
+    // The editor as it is on screen, and an editor region of it.
+    ImageBuffer screenshot() const {
+        const wxPoint origin = panel_->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = panel_->GetClientSize();
+        return display_->capture(origin.x, origin.y, size.x, size.y);
+    }
+    static ImageBuffer crop(const ImageBuffer& p, const IRect& r) {
+        ImageBuffer out(r.width(), r.height());
+        out.blend(p, r, 0, 0, out.bounds());
+        return out;
+    }
+    double param(int index) const { return plugin_.param(index)->value(); }
+
+    static VirtualDisplay* display_;
+    static bool wxStarted_;
+    std::unique_ptr<wxGUIEventLoop> loop_;
+    std::unique_ptr<wxEventLoopActivator> activator_;
+    Corvane plugin_;
+    wxFrame* frame_ = nullptr;
+    EditorPanel* panel_ = nullptr;
+};
+
+VirtualDisplay* EditorWindow::display_ = nullptr;
+bool EditorWindow::wxStarted_ = false;
+
+// An independent headless render of a freshly opened editor.
+ImageBuffer headlessDefault() {
+    Corvane plugin;
+    installCorvaneEditor(plugin);
+    plugin.parameterReset();
+    auto editor = createEditor(plugin, ResourceLocator({CORVANE_TEST_RESOURCE_DIR}));
+    editor->draw();
+    return editor->frameBuffer();
+}
+
+TEST_F(EditorWindow, TheWindowShowsExactlyTheHeadlessRender) {
+    EXPECT_EQ(panel_->GetClientSize(), wxSize(1130, 840));
+    const golden::Comparison c = golden::compare(screenshot(), headlessDefault(), 2);
+    ASSERT_TRUE(c.sizeMatches);
+    EXPECT_EQ(c.differingPixels, 0) << "largest difference " << c.largestDifference;
+}
+
+TEST_F(EditorWindow, IdleTimerDeliversRecordsAndClicksEditParametersAndPixels) {
+    IGraphics& g = *panel_->graphics();
+    // A grid record posted as the audio side would: the 20 ms timer delivers it.
+    ASSERT_TRUE(plugin_.gridSender.post(makeGridRecord(1, plugin_.sequencer().patternToGrid())));
+    const int litCell = 12 * 16 + 7, darkCell = 4 * 16 + 7;
+    ASSERT_TRUE(pumpUntil([&] { return g.getControlWithTag(litCell + 1)->value() == 1.0; }));
+    pumpFor(100);
+    const IRect cellRect = g.getControlWithTag(darkCell + 1)->rect();
+    const ImageBuffer darkBefore = crop(screenshot(), cellRect);
+
+    clickAt(centreOf(darkCell + 1));
+    ASSERT_TRUE(pumpUntil([&] { return param(16 + darkCell) == 1.0; }));
+    EXPECT_EQ(param(16 + litCell), 0.0);
+    EXPECT_EQ(plugin_.sequencer().current().steps[7].key, 8);
+    pumpFor(150); // frame timer repaints
+    const ImageBuffer after = screenshot();
+    EXPECT_GT(golden::compare(crop(after, cellRect), darkBefore, 8).differingPixels, 100);
+    EXPECT_EQ(golden::compare(after, g.frameBuffer(), 2).differingPixels, 0);
+
+    const IRect syncRect = g.getControlWithTag(322)->rect();
+    const ImageBuffer syncBefore = crop(after, syncRect);
+    clickAt(centreOf(322)); // "Key Sync"
+    ASSERT_TRUE(pumpUntil([&] { return param(330) == 1.0; }));
+    EXPECT_EQ(param(331), 0.0);
+    EXPECT_EQ(plugin_.sequencer().syncMode, SyncMode::KeySync);
+    pumpFor(150);
+    const ImageBuffer afterSync = screenshot();
+    EXPECT_GT(golden::compare(crop(afterSync, syncRect), syncBefore, 8).differingPixels, 500);
+    EXPECT_GT(golden::compare(crop(afterSync, g.getControlWithTag(323)->rect()),
+                              crop(after, g.getControlWithTag(323)->rect()), 8)
+                  .differingPixels,
+              500); // "Internal Sync" went dark
+    EXPECT_EQ(golden::compare(afterSync, g.frameBuffer(), 2).differingPixels, 0);
+}
+
+TEST_F(EditorWindow, DraggingTheCornerResizerScalesTheWindowSmoothly) {
+    const wxPoint grip = onScreen(1120, 830);
+    xdotool("mousemove " + std::to_string(grip.x) + " " + std::to_string(grip.y) + " mousedown 1");
+    pumpUntil([&] { return panel_->graphics()->capturedControl() != nullptr; }, 2000);
+    EXPECT_EQ(panel_->graphics()->capturedControl(), panel_->graphics()->cornerResizer());
+    // Two steps, as a hand would move.
+    xdotool("mousemove " + std::to_string(grip.x + 50) + " " + std::to_string(grip.y + 20));
+    pumpFor(100);
+    xdotool("mousemove " + std::to_string(grip.x + 113) + " " + std::to_string(grip.y + 42));
+    pumpFor(100);
+    xdotool("mouseup 1");
+    // Asked for 1243 x 882: the smaller ratio, 1.05, wins.
+    ASSERT_TRUE(pumpUntil([&] { return panel_->graphics()->scale() != 1.0; }));
+    pumpUntil([&] { return panel_->GetClientSize() == wxSize(1187, 882); }, 2000);
+    EXPECT_NEAR(panel_->graphics()->scale(), 1.05, 1e-9);
+    EXPECT_EQ(panel_->GetClientSize(), wxSize(1187, 882));
+    EXPECT_EQ(frame_->GetClientSize(), wxSize(1187, 882));
+    pumpFor(300);
+    // The scaled picture: sample flat areas (panel, a black-key band, the lit
+    // "Internal Sync" button) against the unscaled frame buffer.
+    const ImageBuffer shot = screenshot();
+    const ImageBuffer& unscaled = panel_->graphics()->frameBuffer();
+    for (const auto& [x, y] : {std::pair{1060, 600}, std::pair{280, 505}, std::pair{630, 800}}) {
+        const uint8_t* a = shot.pixel(int(x * 1.05), int(y * 1.05));
+        const uint8_t* e = unscaled.pixel(x, y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(a[k], e[k], 24) << x << "," << y;
+    }
+    // Clicks land on the same controls at the new scale.
+    clickAt(centreOf(319)); // "Stop"
+    ASSERT_TRUE(pumpUntil([&] { return param(328) == 1.0; }));
+    EXPECT_EQ(plugin_.sequencer().syncMode, SyncMode::Stop);
+}
+
+} // namespace
