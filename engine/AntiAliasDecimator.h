@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "DspConstants.h"
 
@@ -32,27 +33,40 @@ public:
         const double w = recursion(x);
         double r = kB[0] * w;
         for (int k = 1; k <= kOrder; ++k)
-            r += kB[k] * history_[k - 1];
+            r += kB[static_cast<size_t>(k)] * past(k - 1);
         shiftIn(w);
         return r;
     }
 
-    void clear() { history_.fill(0.0); }
+    void clear() {
+        ring_.fill(0.0);
+        newest_ = 0;
+    }
     // w[n-1-k] for k = 0..11, newest first.
-    const std::array<double, kOrder>& history() const { return history_; }
+    std::array<double, kOrder> history() const {
+        std::array<double, kOrder> h{};
+        for (int k = 0; k < kOrder; ++k)
+            h[static_cast<size_t>(k)] = past(k);
+        return h;
+    }
 
 private:
+    // The history lives twice in a ring of 24, so the twelve values from newest_ on are
+    // always contiguous and nothing moves when a value enters.
+    double past(int k) const { return ring_[static_cast<size_t>(newest_ + k)]; }
+
     double recursion(double x) const {
         double feedback = 0.0;
         for (int k = 0; k < kOrder; ++k)
-            feedback += kA[k] * history_[k];
+            feedback += kA[static_cast<size_t>(k)] * past(k);
         return x + dsp::kDenormalGuard - feedback;
     }
     void shiftIn(double w) {
-        for (int k = kOrder - 1; k > 0; --k)
-            history_[k] = history_[k - 1];
-        history_[0] = w;
+        newest_ = (newest_ == 0 ? kOrder : newest_) - 1;
+        ring_[static_cast<size_t>(newest_)] = w;
+        ring_[static_cast<size_t>(newest_ + kOrder)] = w;
     }
 
-    std::array<double, kOrder> history_{};
+    std::array<double, 2 * kOrder> ring_{};
+    int newest_ = 0;
 };

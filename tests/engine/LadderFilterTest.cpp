@@ -193,6 +193,7 @@ TEST(CutoffModulation, EnvelopeRangeAtTheEndsOfTheFit) {
     }
     // The clamp holds the extremes: 125 Hz -> 200 Hz, 24000 Hz -> 20000 Hz.
     LadderFilter f;
+    f.setFilterRate(176400.0);
     f.updateCutoff(125.0);
     EXPECT_EQ(f.cutoff(), 200.0);
     f.updateCutoff(24000.0);
