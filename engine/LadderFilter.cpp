@@ -11,6 +11,7 @@ void LadderFilter::setResonance(double percent) {
 void LadderFilter::setFilterRate(double rate) {
     if (rate > 0.0) rate_ = rate;
     radiansPerHz_ = dsp::kTwoPi / rate_;
+    maxCutoff_ = ceilingFor(rate_);
     // Coefficients from the analogue prototype, used until the fitted set replaces them.
     const double w = cutoff_ * radiansPerHz_;
     const double t = std::tan((w - dsp::kPi) / 4.0);

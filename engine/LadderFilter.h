@@ -25,11 +25,12 @@ public:
     // Once per host sample with the modulated cutoff. A cutoff equal to the one in
     // force changes nothing; the comparison comes before the clamp to 200..20000 Hz,
     // so a request outside that range recomputes the same coefficients every time.
-    // A request that is not a number is treated like one below the range.
+    // A request that is not a number is treated like one below the range. At
+    // host rates below about 14 kHz the ceiling is lower (see maxCutoff()).
     void updateCutoff(double fc) {
         if (fc == cutoff_) return;
         if (!(fc >= kMinCutoff)) fc = kMinCutoff; // a request that is not a number too
-        if (fc > kMaxCutoff) fc = kMaxCutoff;
+        if (fc > maxCutoff_) fc = maxCutoff_;
         cutoff_ = fc;
         computeCoefficients();
     }
@@ -51,6 +52,9 @@ public:
     void clear() { s1_ = s2_ = s3_ = s4_ = 0.0; }
 
     double cutoff() const { return cutoff_; }
+    // Highest cutoff the fitted coefficients stay stable at for this rate:
+    // 20000 Hz, or less where 20000 Hz would lie beyond kMaxStableY.
+    double maxCutoff() const { return maxCutoff_; }
     double resonance() const { return resonance_; }
     double rate() const { return rate_; }
     double radiansPerHz() const { return radiansPerHz_; }
@@ -72,6 +76,17 @@ private:
         outputGain_ = ((p * 0.058823529411764705 - 1.0) * resonance_ + 1.0) * (resonance_ + 1.0);
     }
 
+    // The fitted set describes a stable filter only for normalised cutoffs y
+    // (see computeCoefficients) up to about 0.3: beyond it full resonance makes
+    // the loop blow up to infinity within a block. 20000 Hz stays below 0.25
+    // down to a host rate of about 14 kHz (four times oversampled); device rates
+    // below that (4000, 8000, 11025 Hz) get a ceiling of y = 0.25.
+    static constexpr double kMaxStableY = 0.25;
+    static double ceilingFor(double rate) {
+        const double stable = kMaxStableY * rate / 0.7071067811865476;
+        return stable < kMaxCutoff ? stable : kMaxCutoff;
+    }
+
     double s1_ = 0.0, s2_ = 0.0, s3_ = 0.0, s4_ = 0.0;
     double coeffG_ = 0.0;
     double feedbackGain_ = 0.0;
@@ -80,4 +95,5 @@ private:
     double resonance_ = 0.0;
     double rate_ = 44100.0;
     double radiansPerHz_ = dsp::kTwoPi / 44100.0;
+    double maxCutoff_ = ceilingFor(44100.0);
 };
