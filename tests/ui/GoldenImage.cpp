@@ -21,9 +21,13 @@ Comparison compare(const ImageBuffer& actual, const ImageBuffer& expected, int t
                 worst = std::max(worst, std::abs(int(a[k]) - int(e[k])));
             c.largestDifference = std::max(c.largestDifference, worst);
             if (worst > tolerance) ++c.differingPixels;
+            // Red where beyond the tolerance, yellow where within it, black where equal.
             const auto shade = static_cast<uint8_t>(std::min(255, worst * 8));
-            c.difference.fill(IRect::fromSize(x, y, 1, 1), shade, worst > tolerance ? 0 : shade, 0,
-                              255);
+            uint8_t* d = c.difference.pixel(x, y);
+            d[0] = shade;
+            d[1] = worst > tolerance ? 0 : shade;
+            d[2] = 0;
+            d[3] = 255;
         }
     return c;
 }

@@ -223,4 +223,32 @@ TEST_F(EditorWindow, DraggingTheCornerResizerScalesTheWindowSmoothly) {
     EXPECT_EQ(plugin_.sequencer().syncMode, SyncMode::Stop);
 }
 
+TEST_F(EditorWindow, AMissingResourceShowsItsNameInsteadOfABlankWindow) {
+    Corvane other;
+    installCorvaneEditor(other);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Broken", wxPoint(0, 0));
+    auto* broken = new EditorPanel(frame, other, ResourceLocator({"/nonexistent"}));
+    EXPECT_EQ(broken->graphics(), nullptr);
+    EXPECT_NE(broken->loadError().find("Roboto-Regular.ttf"), std::string::npos)
+        << broken->loadError();
+    EXPECT_EQ(other.editor(), nullptr);
+    frame_->Hide();
+    frame->SetClientSize(broken->GetBestSize());
+    frame->Show();
+    pumpUntil([&] { return broken->IsShownOnScreen(); });
+    pumpFor(300);
+    const wxPoint origin = broken->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = broken->GetClientSize();
+    const ImageBuffer shot = display_->capture(origin.x, origin.y, size.x, size.y);
+    int bright = 0; // pixels of the message text
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            bright += shot.pixel(x, y)[0] > 128;
+    EXPECT_GT(bright, 50);
+    // The idle timer keeps draining the plug-in's channels without an editor.
+    ASSERT_TRUE(other.stepSender.post(makeValueRecord(289, 3)));
+    EXPECT_TRUE(pumpUntil([&] { return other.stepSender.pending() == 0; }));
+    frame->Destroy();
+}
+
 } // namespace

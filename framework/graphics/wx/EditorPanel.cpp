@@ -52,7 +52,7 @@ EditorPanel::EditorPanel(wxWindow* parent, IPlugAPP& plugin, const ResourceLocat
         SetMinClientSize(scaledSize());
         frameTimer_.Start(std::max(1, 1000 / graphics_->fps()));
     } else {
-        SetClientSize(FromDIP(wxSize(640, 200)));
+        SetClientSize(DoGetBestClientSize());
     }
 
     Bind(wxEVT_PAINT, &EditorPanel::onPaint, this);
@@ -83,7 +83,8 @@ wxSize EditorPanel::scaledSize() const {
 }
 
 wxSize EditorPanel::DoGetBestClientSize() const {
-    return graphics_ != nullptr ? scaledSize() : wxPanel::DoGetBestClientSize();
+    // Without an editor, room for the error message.
+    return graphics_ != nullptr ? scaledSize() : FromDIP(wxSize(640, 120));
 }
 
 void EditorPanel::present(const std::vector<IRect>& regions) {

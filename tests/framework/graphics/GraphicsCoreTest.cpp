@@ -86,9 +86,12 @@ TEST_F(EditorCore, NotifySendsAUserEditAndOtherControlsOfTheParameterFollow) {
     EXPECT_DOUBLE_EQ(b->value(), 0.40);
     EXPECT_EQ(other->value(), 0.0);
     EXPECT_TRUE(g.isDirty());
-    // A notify without a change still reaches the plug-in.
+    // A notify without a change still reaches the plug-in, and the edit listener hears it.
+    std::vector<std::pair<int, double>> heard;
+    g.setEditListener([&](int p, double v) { heard.push_back({p, v}); });
     a->notify();
     EXPECT_EQ(plugin.changes.size(), 2u);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, double>>{{2, 0.404}}));
 }
 
 TEST_F(EditorCore, UnboundControlsNotifyNobody) {
