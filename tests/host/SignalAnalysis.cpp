@@ -33,7 +33,7 @@ double pitchHz(const std::vector<float>& x, double rate, double minHz, double ma
     const auto minLag = static_cast<std::size_t>(rate / maxHz);
     const auto maxLag = static_cast<std::size_t>(rate / minHz) + 1;
     if (x.size() < 2 * maxLag) return 0.0;
-    const std::size_t n = x.size() - maxLag;
+    const std::size_t n = x.size() - maxLag - 1; // lags reach maxLag + 1
     auto correlation = [&](std::size_t lag) {
         double xy = 0.0, xx = 0.0, yy = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
