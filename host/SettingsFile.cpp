@@ -57,6 +57,19 @@ std::string oneLine(std::string s) {
     return s;
 }
 
+// The reader drops blanks around a value and one pair of matching quotes, so a
+// name that starts or ends with either is written in double quotes to come back
+// unchanged.
+std::string textValue(const std::string& s) {
+    std::string line = oneLine(s);
+    if (line.empty()) return line;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    const bool quoted = line.size() >= 2 && (line.front() == '"' || line.front() == '\'') &&
+                        line.back() == line.front();
+    if (blank(line.front()) || blank(line.back()) || quoted) return '"' + line + '"';
+    return line;
+}
+
 } // namespace
 
 std::filesystem::path folderFor(const char* xdgDataHome, const char* home) {
@@ -100,8 +113,8 @@ std::string format(const HostSettings& s) {
     std::ostringstream out;
     out << "[audio]\n"
         << "driver=" << s.driver << '\n'
-        << "indev=" << oneLine(s.inputDevice) << '\n'
-        << "outdev=" << oneLine(s.outputDevice) << '\n'
+        << "indev=" << textValue(s.inputDevice) << '\n'
+        << "outdev=" << textValue(s.outputDevice) << '\n'
         << "in1=" << s.input1 << '\n'
         << "in2=" << s.input2 << '\n'
         << "out1=" << s.output1 << '\n'
@@ -109,8 +122,8 @@ std::string format(const HostSettings& s) {
         << "buffer=" << s.buffer << '\n'
         << "sr=" << s.sampleRate << '\n'
         << "[midi]\n"
-        << "indev=" << oneLine(s.midiInput) << '\n'
-        << "outdev=" << oneLine(s.midiOutput) << '\n'
+        << "indev=" << textValue(s.midiInput) << '\n'
+        << "outdev=" << textValue(s.midiOutput) << '\n'
         << "inchan=" << s.midiInputChannel << '\n'
         << "outchan=" << s.midiOutputChannel << '\n';
     return out.str();

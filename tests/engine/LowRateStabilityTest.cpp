@@ -8,7 +8,7 @@
 
 namespace {
 
-// Found by the plug-in fuzzer: at a device rate of 8000 Hz an accented note
+// Found while measuring the loudest output: at a device rate of 8000 Hz an accented note
 // with full resonance drove the modulated cutoff to 20000 Hz, where the
 // filter's fitted coefficients no longer describe a stable filter, and the
 // output ran to infinity within the first block.
