@@ -223,6 +223,30 @@ TEST_F(EditorWindow, DraggingTheCornerResizerScalesTheWindowSmoothly) {
     EXPECT_EQ(plugin_.sequencer().syncMode, SyncMode::Stop);
 }
 
+bool isCleared(const Pattern& p) {
+    for (const Step& s : p.steps)
+        if (s.key != 0 || s.octave != 0 || s.accent || s.slide || !s.gate) return false;
+    return true;
+}
+
+TEST_F(EditorWindow, RightClickOnAPatternKeyOpensANativeMenu) {
+    PatternSequencer& seq = plugin_.sequencer();
+    seq.randomizePattern(4);
+    ASSERT_FALSE(isCleared(seq.pattern(4)));
+    // The menu runs its own loop inside the right press; the keys that choose
+    // "Clear pattern" come from another thread once it is open.
+    std::thread chooser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_EQ(std::system("xdotool key Down Return"), 0);
+    });
+    const wxPoint e = centreOf(309); // "E" in bank "Octav 2": pattern 4
+    xdotool("mousemove " + std::to_string(e.x) + " " + std::to_string(e.y) + " click 3");
+    const bool cleared = pumpUntil([&] { return isCleared(seq.pattern(4)); }, 8000);
+    chooser.join();
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(seq.currentPattern, 0); // the menu edits the store, it selects nothing
+}
+
 TEST_F(EditorWindow, AMissingResourceShowsItsNameInsteadOfABlankWindow) {
     Corvane other;
     installCorvaneEditor(other);
