@@ -223,6 +223,20 @@ TEST_F(EditorWindow, DraggingTheCornerResizerScalesTheWindowSmoothly) {
     EXPECT_EQ(plugin_.sequencer().syncMode, SyncMode::Stop);
 }
 
+TEST_F(EditorWindow, ADoubleClickOnAnAccentCellTogglesItTwice) {
+    const int accent = 15 * 16 + 2;
+    int edits = 0;
+    panel_->graphics()->setEditListener([&](int p, double) { edits += p == 16 + accent; });
+    const wxPoint c = centreOf(accent + 1);
+    xdotool("mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) +
+            " click --repeat 2 --delay 60 1");
+    pumpUntil([&] { return edits >= 2; }, 3000);
+    pumpFor(400); // a third press would arrive by now
+    EXPECT_EQ(edits, 2);
+    EXPECT_EQ(param(16 + accent), 0.0);
+    EXPECT_FALSE(plugin_.sequencer().current().steps[2].accent);
+}
+
 bool isCleared(const Pattern& p) {
     for (const Step& s : p.steps)
         if (s.key != 0 || s.octave != 0 || s.accent || s.slide || !s.gate) return false;

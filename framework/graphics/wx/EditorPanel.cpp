@@ -1,6 +1,5 @@
 #include "EditorPanel.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
@@ -12,7 +11,6 @@
 #include <cstring>
 
 #include "EditorFactory.h"
-#include "ResourceError.h"
 
 namespace {
 constexpr int kIdlePeriodMs = 20;
