@@ -1,6 +1,7 @@
 #include "MidiQueue.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -52,6 +53,13 @@ void MidiQueue::flush(int frameCount) {
               store_.begin() + static_cast<std::ptrdiff_t>(back_), store_.begin());
     front_ = 0;
     back_ = count;
-    for (size_t i = 0; i < count; ++i)
-        store_[i].offset -= frameCount;
+    if (frameCount <= 0) return;
+    // A message can wait a very long time (Host Sync with the transport
+    // stopped); its offset stops at the lowest value instead of wrapping round
+    // to a far future. Any offset below 0 is taken at the next frame 0 alike.
+    const int32_t floor = std::numeric_limits<int32_t>::min() + frameCount;
+    for (size_t i = 0; i < count; ++i) {
+        int32_t& offset = store_[i].offset;
+        offset = offset < floor ? std::numeric_limits<int32_t>::min() : offset - frameCount;
+    }
 }
