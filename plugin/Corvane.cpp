@@ -68,11 +68,14 @@ void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCoun
         voice_.handleNote(36, 64);
     if (mode != SyncMode::Stop && seq.gridDirty) postGridFromAudioThread();
 
+    // The mode is read once per block, like every other edit from the editor
+    // thread, so a block runs under one mode from start to end.
     const bool hostPlaying = host.samplePosition >= 0.0 && host.transportRunning;
+    const bool clocked =
+        mode == SyncMode::KeySync || mode == SyncMode::HostSync || mode == SyncMode::InternalSync;
     double* left = outputs[0];
     double* right = outputs[1];
     for (int i = 0; i < frameCount; ++i) {
-        mode = seq.syncMode;
         if (mode == SyncMode::HostSync) {
             if (!hostPlaying) {
                 left[i] = right[i] = 0.0;
@@ -90,9 +93,7 @@ void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCoun
             left[i] = right[i] = 0.0;
             continue;
         }
-        if (mode == SyncMode::KeySync || mode == SyncMode::HostSync ||
-            mode == SyncMode::InternalSync)
-            seq.clockFrame(voice_, voice_.baseNote());
+        if (clocked) seq.clockFrame(voice_, voice_.baseNote());
         left[i] = right[i] = voice_.renderSample();
     }
 

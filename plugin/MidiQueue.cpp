@@ -42,11 +42,6 @@ bool MidiQueue::add(const MidiMessage& message) {
     return true;
 }
 
-const MidiMessage* MidiQueue::takeDue(int frame) {
-    if (front_ == back_ || store_[front_].offset > frame) return nullptr;
-    return &store_[front_++];
-}
-
 void MidiQueue::flush(int frameCount) {
     const size_t count = back_ - front_;
     std::move(store_.begin() + static_cast<std::ptrdiff_t>(front_),

@@ -18,7 +18,10 @@ public:
     // message that cannot be stored is dropped (returns false).
     bool add(const MidiMessage& message);
     // The next unread message if its offset is at most frame.
-    const MidiMessage* takeDue(int frame);
+    const MidiMessage* takeDue(int frame) {
+        if (front_ == back_ || store_[front_].offset > frame) return nullptr;
+        return &store_[front_++];
+    }
     // End of block: drops the taken messages and moves the rest frameCount earlier.
     void flush(int frameCount);
 

@@ -19,21 +19,7 @@ double PatternSequencer::stepLength() const {
     return (60.0 / t) * 0.25 * sequencerRate;
 }
 
-void PatternSequencer::clockFrame(NoteTarget& voice, int baseNote) {
-    const int32_t c = gateCountdown - 1;
-    gateCountdown = c;
-    if (c < 0) {
-        gateCountdown = 0;
-        voice.endNote();
-    } else if (c == 0 || !sequencerRunning) {
-        voice.endNote();
-    }
-    if (!sequencerRunning) return;
-    if (samplesToNextStep > 0) {
-        --samplesToNextStep;
-        return;
-    }
-
+void PatternSequencer::playStep(NoteTarget& voice, int baseNote) {
     // A host may report a tempo of zero or less; then the clock holds the
     // current step instead of dividing by zero.
     const double x = stepLength();

@@ -47,7 +47,27 @@ public:
     // --- step clock (audio thread) ---
     // One frame of the clock: ends the gate when it runs out, counts down to
     // the next step and plays it on the voice, transposed by baseNote (-1: none).
-    void clockFrame(NoteTarget& voice, int baseNote);
+    // A template so that a final voice class is called directly on this
+    // per-frame path; the step itself goes through the NoteTarget interface.
+    template <class Voice> void clockFrame(Voice& voice, int baseNote) {
+        const bool running = sequencerRunning;
+        const int32_t c = gateCountdown - 1;
+        gateCountdown = c;
+        if (c < 0) {
+            gateCountdown = 0;
+            voice.endNote();
+        } else if (c == 0 || !running) {
+            voice.endNote();
+        }
+        if (!running) return;
+        if (samplesToNextStep > 0) {
+            --samplesToNextStep;
+            return;
+        }
+        playStep(voice, baseNote);
+    }
+    // The countdown has run out: schedule the next step and play this one.
+    void playStep(NoteTarget& voice, int baseNote);
     // Frames from one step to the next at the current tempo and rate, before the
     // error correction (a sixteenth note). Zero when the tempo is not positive.
     double stepLength() const;

@@ -54,4 +54,25 @@ void BM_BlockCallback_Heavy(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockCallback_Heavy);
 
+// The voice alone in the same state, 64 samples per iteration: the reference
+// for what the block loop, MIDI queue and clock add on top.
+void BM_VoiceOnly_DefaultStartUp(benchmark::State& state) {
+    Corvane plugin;
+    startUp(plugin);
+    std::vector<double> left(kBlock), right(kBlock);
+    double* outs[2] = {left.data(), right.data()};
+    for (int b = 0; b < 10; ++b) plugin.blockCallback(nullptr, outs, kBlock);
+    SynthVoice& voice = plugin.voice();
+    for (auto _ : state) {
+        for (int i = 0; i < kBlock; ++i) left[static_cast<size_t>(i)] = voice.renderSample();
+        benchmark::DoNotOptimize(left.data());
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] =
+        benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VoiceOnly_DefaultStartUp);
+
 } // namespace
