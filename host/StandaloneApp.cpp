@@ -1,7 +1,9 @@
 #include "StandaloneApp.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <glib-unix.h>
 #include <iostream>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
@@ -35,8 +37,11 @@ void reportAssert(const wxString& file, int line, const wxString& func, const wx
               << ": " << cond << ' ' << message << '\n';
 }
 
-void closeOnSignal(int) {
-    static_cast<StandaloneApp*>(wxTheApp)->requestClose();
+// Runs from the GLib main loop, which also turns inside the toolkit's modal
+// dialogs and message boxes.
+gboolean closeOnSignal(gpointer app) {
+    static_cast<StandaloneApp*>(app)->requestClose();
+    return G_SOURCE_CONTINUE;
 }
 
 } // namespace
@@ -58,9 +63,8 @@ bool StandaloneApp::OnInit() {
         return true;
     }
 
-    SetSignalHandler(SIGTERM, &closeOnSignal);
-    SetSignalHandler(SIGINT, &closeOnSignal);
-    modal_ = true; // the device error box may appear during start-up
+    signalSources_[0] = g_unix_signal_add(SIGTERM, &closeOnSignal, this);
+    signalSources_[1] = g_unix_signal_add(SIGINT, &closeOnSignal, this);
 
     plugin_ = std::make_unique<Corvane>();
     installCorvaneEditor(*plugin_);
@@ -89,7 +93,6 @@ bool StandaloneApp::OnInit() {
                                       [this] { return link_->takeRaiseRequest(); }});
     frame_->Show();
     SetTopWindow(frame_);
-    modal_ = false;
     if (closeRequested_) CallAfter([this] { requestClose(); });
     return true;
 }
@@ -100,6 +103,8 @@ int StandaloneApp::OnRun() {
 }
 
 int StandaloneApp::OnExit() {
+    for (unsigned& source : signalSources_)
+        if (source != 0) g_source_remove(source);
     shutdown();
     link_.reset();
     checker_.reset();
@@ -110,23 +115,36 @@ void StandaloneApp::showPreferences() {
     if (!session_) return;
     PreferencesModel model(*session_);
     PreferencesDialog dialog(frame_, model);
-    modal_ = true;
+    preferences_ = &dialog;
     const int button = dialog.ShowModal();
-    modal_ = false;
+    preferences_ = nullptr;
+    if (closeRequested_) {
+        CallAfter([this] { requestClose(); });
+        return;
+    }
     if (button == prefs::kOk)
         model.ok();
     else
         model.cancel();
-    if (closeRequested_) CallAfter([this] { requestClose(); });
 }
 
 void StandaloneApp::requestClose() {
-    if (modal_) {
-        closeRequested_ = true;
+    if (inMessageBox_) {
+        // The toolkit's message box cannot be ended from here: stop the
+        // devices, release the instance lock and leave at once.
+        shutdown();
+        link_.reset();
+        checker_.reset();
+        std::_Exit(0);
+    }
+    closeRequested_ = true;
+    if (preferences_ != nullptr) {
+        preferences_->EndModal(prefs::kCancel); // closing follows when ShowModal returns
         return;
     }
+    if (frame_ == nullptr) return; // closes as soon as the window exists
     closeRequested_ = false;
-    if (frame_ != nullptr) frame_->Close();
+    frame_->Close();
 }
 
 void StandaloneApp::shutdown() {

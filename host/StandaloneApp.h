@@ -24,8 +24,9 @@ public:
     int OnRun() override;
     int OnExit() override;
 
-    // SIGTERM and SIGINT close the main window as its close box does, once no
-    // modal dialog is open.
+    // SIGTERM and SIGINT close the main window as its close box does; an open
+    // Preferences dialog is cancelled first, and during the device error box
+    // the program stops its devices and leaves at once.
     void requestClose();
 
 private:
@@ -33,8 +34,10 @@ private:
     void shutdown();
 
     bool secondInstance_ = false;
-    bool modal_ = false;
+    bool inMessageBox_ = false;
     bool closeRequested_ = false;
+    class PreferencesDialog* preferences_ = nullptr;
+    unsigned signalSources_[2] = {0, 0};
     std::unique_ptr<wxSingleInstanceChecker> checker_;
     std::unique_ptr<InstanceLink> link_;
     std::unique_ptr<SettingsStore> store_;
