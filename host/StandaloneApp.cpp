@@ -1,7 +1,6 @@
 #include "StandaloneApp.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <glib-unix.h>
 #include <iostream>
@@ -37,8 +36,8 @@ void reportAssert(const wxString& file, int line, const wxString& func, const wx
               << ": " << cond << ' ' << message << '\n';
 }
 
-// Runs from the GLib main loop, which also turns inside the toolkit's modal
-// dialogs and message boxes.
+// Runs from the GLib main loop: at once in the main window and in Preferences;
+// GTK's message-box loop holds it back until the box is closed.
 gboolean closeOnSignal(gpointer app) {
     static_cast<StandaloneApp*>(app)->requestClose();
     return G_SOURCE_CONTINUE;
@@ -129,14 +128,6 @@ void StandaloneApp::showPreferences() {
 }
 
 void StandaloneApp::requestClose() {
-    if (inMessageBox_) {
-        // The toolkit's message box cannot be ended from here: stop the
-        // devices, release the instance lock and leave at once.
-        shutdown();
-        link_.reset();
-        checker_.reset();
-        std::_Exit(0);
-    }
     closeRequested_ = true;
     if (preferences_ != nullptr) {
         preferences_->EndModal(prefs::kCancel); // closing follows when ShowModal returns

@@ -25,8 +25,8 @@ public:
     int OnExit() override;
 
     // SIGTERM and SIGINT close the main window as its close box does; an open
-    // Preferences dialog is cancelled first, and during the device error box
-    // the program stops its devices and leaves at once.
+    // Preferences dialog is cancelled first. During a message box (the device
+    // error box, About) the request waits until the box is closed.
     void requestClose();
 
 private:
@@ -34,7 +34,6 @@ private:
     void shutdown();
 
     bool secondInstance_ = false;
-    bool inMessageBox_ = false;
     bool closeRequested_ = false;
     class PreferencesDialog* preferences_ = nullptr;
     unsigned signalSources_[2] = {0, 0};
