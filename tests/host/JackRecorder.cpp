@@ -11,6 +11,7 @@ JackRecorder::JackRecorder(const std::string& clientName, double maxSeconds) {
     buffer_.assign(static_cast<std::size_t>(maxSeconds * rate_), 0.0f);
     port_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackRecorder::process, this);
+    jack_set_xrun_callback(client_, &JackRecorder::xrun, this);
     if (port_ == nullptr || jack_activate(client_) != 0) {
         jack_client_close(client_);
         client_ = nullptr;
@@ -30,11 +31,20 @@ bool JackRecorder::connectFrom(const std::string& source) {
 
 int JackRecorder::process(unsigned frames, void* self) {
     auto* r = static_cast<JackRecorder*>(self);
+    const jack_nframes_t now = jack_last_frame_time(r->client_);
+    if (r->running_ && now != r->nextFrameTime_) r->skips_.fetch_add(1, std::memory_order_acq_rel);
+    r->running_ = true;
+    r->nextFrameTime_ = now + frames;
     const auto* in = static_cast<const float*>(jack_port_get_buffer(r->port_, frames));
     const std::size_t at = r->written_.load(std::memory_order_relaxed);
     const std::size_t n = std::min<std::size_t>(frames, r->buffer_.size() - at);
     std::copy(in, in + n, r->buffer_.begin() + static_cast<std::ptrdiff_t>(at));
     r->written_.store(at + n, std::memory_order_release);
+    return 0;
+}
+
+int JackRecorder::xrun(void* self) {
+    static_cast<JackRecorder*>(self)->xruns_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 

@@ -25,13 +25,24 @@ public:
     std::size_t position() const { return written_.load(std::memory_order_acquire); }
     // Copy of frames [begin, end).
     std::vector<float> slice(std::size_t begin, std::size_t end) const;
+    // Late cycles: those the server reported (some client did not finish in
+    // time) and those this recorder missed (its frame time jumped), both of
+    // which may leave gaps in the recording.
+    unsigned xruns() const {
+        return xruns_.load(std::memory_order_acquire) + skips_.load(std::memory_order_acquire);
+    }
 
 private:
     static int process(unsigned frames, void* self);
+    static int xrun(void* self);
 
     _jack_client* client_ = nullptr;
     _jack_port* port_ = nullptr;
     int rate_ = 0;
     std::vector<float> buffer_;
     std::atomic<std::size_t> written_{0};
+    std::atomic<unsigned> xruns_{0};
+    std::atomic<unsigned> skips_{0};
+    unsigned nextFrameTime_ = 0; // process thread only
+    bool running_ = false;       // process thread only
 };

@@ -146,6 +146,7 @@ TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
         const auto audio = record(500ms);
         const std::vector<unsigned char> off{0x80, 43, 0};
         keys_->sendMessage(&off);
+        ASSERT_GE(audio.size(), 4000u);
         const std::vector<float> note(audio.begin(), audio.begin() + 4000);
         EXPECT_NEAR(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0), 98.0, 98.0 * 0.02);
     }
