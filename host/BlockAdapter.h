@@ -4,6 +4,7 @@
 
 #include "AudioBackend.h"
 
+class CallbackTimer;
 class IPlugAPP;
 class MidiInputQueue;
 
@@ -21,13 +22,18 @@ public:
     // Forgets any frames left from an earlier stream. Call with the stream closed.
     void reset() { position_ = kBlockSize; }
 
+    // Times every render call from now on (null: none). Call with the stream closed.
+    void setTimer(CallbackTimer* timer) { timer_ = timer; }
+
     void render(float* interleaved, int frameCount, int channelCount) override;
 
 private:
+    void renderFrames(float* interleaved, int frameCount, int channelCount);
     void renderBlock();
 
     IPlugAPP& plugin_;
     MidiInputQueue& midi_;
     std::array<std::array<double, kBlockSize>, kChannels> block_{};
     int position_ = kBlockSize; // next unread frame of block_
+    CallbackTimer* timer_ = nullptr;
 };

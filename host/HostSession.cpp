@@ -21,11 +21,32 @@ HostSession::~HostSession() {
 }
 
 void HostSession::loadSettings() {
-    if (store_ != nullptr) store_->load(live_);
+    if (store_ == nullptr) return;
+    std::string reason;
+    if (store_->load(live_, &reason))
+        saveFailureShown_ = false;
+    else
+        reportSaveFailure(reason, false);
 }
 
-void HostSession::saveSettings() const {
-    if (store_ != nullptr) store_->save(live_);
+void HostSession::saveSettings(bool userRequested) {
+    if (store_ == nullptr) return;
+    std::string reason;
+    if (store_->save(live_, &reason))
+        saveFailureShown_ = false;
+    else
+        reportSaveFailure(reason, userRequested);
+}
+
+void HostSession::reportSaveFailure(const std::string& reason, bool userRequested) {
+    // Every automatic write (start, fallbacks) would fail the same way; one box is enough.
+    if (saveFailureShown_ && !userRequested) return;
+    saveFailureShown_ = true;
+    messageBox_("The settings could not be saved to " + store_->filePath().string() + ":\n" +
+                    reason +
+                    "\nThe file was left as it was. Corvane goes on with the settings in use "
+                    "now; they are not kept after it ends.",
+                kSettingsCaption);
 }
 
 void HostSession::createAudioBackend() {
@@ -88,6 +109,16 @@ bool HostSession::startAudio() {
         return false;
     }
     running_ = live_;
+    return true;
+}
+
+bool HostSession::checkStream() {
+    if (!running_ || !backend_ || backend_->streamRunning()) return false;
+    // The driver ended the stream (its server quit, the device went away).
+    // Closing what is left makes the next start a fresh one.
+    stopAudio();
+    std::cerr << "Corvane: audio stopped: the audio device or server went away\n";
+    messageBox_(kStreamLostMessage, kNoDeviceCaption);
     return true;
 }
 

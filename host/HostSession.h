@@ -25,6 +25,12 @@ public:
     static constexpr const char* kNoDeviceMessage =
         "Please check your soundcard settings in Preferences";
     static constexpr const char* kNoDeviceCaption = "Error";
+    // When the running stream ends by itself (the JACK server quit, the device
+    // went away); captioned kNoDeviceCaption.
+    static constexpr const char* kStreamLostMessage =
+        "Audio has stopped: the audio device or server went away.\n"
+        "When it is back, choose Apply or OK in Preferences to start audio again.";
+    static constexpr const char* kSettingsCaption = "Settings not saved";
 
     // store may be null: nothing is then read or written.
     HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
@@ -39,8 +45,11 @@ public:
     // The record the running stream was opened with; empty while audio is off.
     const std::optional<HostSettings>& runningSettings() const { return running_; }
 
+    // A failed write leaves the file as it was and is shown in a message box:
+    // once until a write succeeds again, and every time the user asked for
+    // the write (OK in Preferences).
     void loadSettings();
-    void saveSettings() const;
+    void saveSettings(bool userRequested = false);
 
     // Stops audio and creates the driver that the settings select.
     void createAudioBackend();
@@ -53,6 +62,9 @@ public:
     bool startAudio();
     void stopAudio();
     bool audioRunning() const { return running_.has_value(); }
+    // Polled from the user-interface thread. When the stream that ran has
+    // ended by itself, turns audio off, tells the user once and returns true.
+    bool checkStream();
 
     // "off" closes the port; a name that is not listed becomes "off" and the
     // file is rewritten.
@@ -61,6 +73,7 @@ public:
 
 private:
     bool resolveAudioDevices();
+    void reportSaveFailure(const std::string& reason, bool userRequested);
 
     IPlugAPP& plugin_;
     BlockAdapter& adapter_;
@@ -71,4 +84,5 @@ private:
     HostSettings live_;
     std::optional<HostSettings> running_;
     std::unique_ptr<AudioBackend> backend_;
+    bool saveFailureShown_ = false;
 };

@@ -105,6 +105,7 @@ void MainFrame::bringToFront() {
 
 void MainFrame::onTimer(wxTimerEvent&) {
     if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
+    if (actions_.checkAudio) actions_.checkAudio();
 }
 
 void MainFrame::onClose(wxCloseEvent&) {

@@ -15,6 +15,7 @@ public:
         std::function<void()> preferences;
         std::function<void()> shutdown;       // stops audio and MIDI before the window goes
         std::function<bool()> raiseRequested; // polled every 100 ms: a later start knocked
+        std::function<void()> checkAudio;     // polled every 100 ms: has the stream ended?
     };
 
     MainFrame(IPlugAPP& plugin, Actions actions);
@@ -30,5 +31,5 @@ private:
     IPlugAPP& plugin_;
     Actions actions_;
     wxWindow* editor_ = nullptr;
-    wxTimer raiseTimer_; // polls for knocks from later starts
+    wxTimer raiseTimer_; // polls for knocks from later starts and for a lost stream
 };

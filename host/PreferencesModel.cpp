@@ -264,7 +264,7 @@ void PreferencesModel::apply() {
 void PreferencesModel::ok() {
     const auto& running = session_.runningSettings();
     if (!running || *running != session_.settings()) session_.startAudio();
-    session_.saveSettings();
+    session_.saveSettings(true);
 }
 
 void PreferencesModel::cancel() {

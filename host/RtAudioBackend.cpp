@@ -101,7 +101,9 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
 
 void RtAudioBackend::stopStream() {
     try {
-        if (rt_->isStreamRunning()) rt_->stopStream();
+        // Not stopStream: that waits for the callback to play out the last
+        // buffer, which never comes when the server has just quit.
+        if (rt_->isStreamRunning()) rt_->abortStream();
     } catch (const RtAudioError&) {
         // Closing below still releases the device.
     }

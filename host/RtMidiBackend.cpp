@@ -2,6 +2,7 @@
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
+#include <jack/jack.h>
 
 #include "MidiInputQueue.h"
 
@@ -28,6 +29,25 @@ void receive(double /*deltaTime*/, std::vector<unsigned char>* bytes, void* user
     static_cast<MidiInputQueue*>(user)->push(m);
 }
 
+constexpr const char* kJackInName = "Corvane MIDI in";
+constexpr const char* kJackOutName = "Corvane MIDI out";
+
+void silentJack(const char*) {}
+
+// Whether a JACK server runs and has our MIDI input client on it.
+bool ourJackClientListed() {
+    jack_set_error_function(&silentJack);
+    jack_set_info_function(&silentJack);
+    jack_status_t status;
+    jack_client_t* probe = jack_client_open("Corvane probe", JackNoStartServer, &status);
+    if (probe == nullptr) return false;
+    char* uuid = jack_get_uuid_for_client_name(probe, kJackInName);
+    const bool listed = uuid != nullptr;
+    if (uuid != nullptr) jack_free(uuid);
+    jack_client_close(probe);
+    return listed;
+}
+
 template <class Port> std::vector<std::string> portNames(Port& port) {
     std::vector<std::string> names;
     const unsigned count = port.getPortCount();
@@ -52,44 +72,67 @@ template <class Port> bool openByName(Port& port, const std::string& name, const
 } // namespace
 
 RtMidiBackend::RtMidiBackend(MidiInputQueue& queue) : queue_(queue), jack_(!alsaSequencerOpens()) {
+    create();
+}
+
+void RtMidiBackend::create() {
     // Under JACK every RtMidi object is a client of its own; distinct names
     // keep "Corvane" for the audio client.
     const RtMidi::Api api = jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
-    in_ = std::make_unique<RtMidiIn>(api, jack_ ? "Corvane MIDI in" : "Corvane");
-    out_ = std::make_unique<RtMidiOut>(api, jack_ ? "Corvane MIDI out" : "Corvane");
+    in_ = std::make_unique<RtMidiIn>(api, jack_ ? kJackInName : "Corvane");
+    out_ = std::make_unique<RtMidiOut>(api, jack_ ? kJackOutName : "Corvane");
     in_->setErrorCallback(&quiet);
     out_->setErrorCallback(&quiet);
     in_->ignoreTypes(false, true, false);
     in_->setCallback(&receive, &queue_);
 }
 
+void RtMidiBackend::renewIfServerGone() {
+    if (!jack_ || ourJackClientListed()) return;
+    // A few bytes and the dead clients' handles are left behind on purpose.
+    in_.release();
+    out_.release();
+    create();
+}
+
 RtMidiBackend::~RtMidiBackend() {
+    if (jack_ && !ourJackClientListed()) {
+        in_.release();
+        out_.release();
+        return;
+    }
     closeInput();
     closeOutput();
 }
 
 std::vector<std::string> RtMidiBackend::inputPorts() {
+    renewIfServerGone();
     return portNames(*in_);
 }
 
 std::vector<std::string> RtMidiBackend::outputPorts() {
+    renewIfServerGone();
     return portNames(*out_);
 }
 
 bool RtMidiBackend::openInput(const std::string& port) {
+    renewIfServerGone();
     const bool open = openByName(*in_, port, "MIDI in");
     in_->ignoreTypes(false, true, false);
     return open;
 }
 
 void RtMidiBackend::closeInput() {
+    renewIfServerGone();
     in_->closePort();
 }
 
 bool RtMidiBackend::openOutput(const std::string& port) {
+    renewIfServerGone();
     return openByName(*out_, port, "MIDI out");
 }
 
 void RtMidiBackend::closeOutput() {
+    renewIfServerGone();
     out_->closePort();
 }

@@ -29,6 +29,12 @@ public:
     void closeOutput() override;
 
 private:
+    void create();
+    // Under JACK MIDI: when the server that our clients belong to has quit
+    // (even if a new one runs now), touching those clients again crashes
+    // inside libjack, so they are abandoned, not closed, and new ones made.
+    void renewIfServerGone();
+
     MidiInputQueue& queue_;
     bool jack_ = false;
     std::unique_ptr<RtMidiIn> in_;

@@ -131,25 +131,27 @@ std::string format(const HostSettings& s) {
 
 } // namespace settings_file
 
-bool SettingsStore::load(HostSettings& settings) const {
+bool SettingsStore::load(HostSettings& settings, std::string* reason) const {
     std::error_code ec;
     if (!std::filesystem::exists(folder_, ec)) {
         std::filesystem::create_directories(folder_, ec);
         if (ec) {
             std::cerr << "Corvane: cannot create the settings folder " << folder_ << ": "
                       << ec.message() << '\n';
+            if (reason != nullptr) *reason = "cannot create the folder: " + ec.message();
             return false;
         }
     } else if (std::ifstream in{filePath(), std::ios::binary}) {
         const std::string contents{std::istreambuf_iterator<char>(in), {}};
         settings = settings_file::read(IniDocument::parse(contents));
     }
-    return save(settings);
+    return save(settings, reason);
 }
 
-bool SettingsStore::save(const HostSettings& settings) const {
+bool SettingsStore::save(const HostSettings& settings, std::string* reason) const {
     const std::string error = writeFileAtomically(filePath(), settings_file::format(settings));
     if (error.empty()) return true;
     std::cerr << "Corvane: cannot write " << filePath() << ": " << error << '\n';
+    if (reason != nullptr) *reason = error;
     return false;
 }

@@ -39,9 +39,10 @@ public:
     std::filesystem::path filePath() const { return folder_ / settings_file::kFileName; }
 
     // Creates the folder when it is missing (reading nothing), otherwise reads
-    // the file if it exists, and in every case writes all keys back.
-    bool load(HostSettings& settings) const;
-    bool save(const HostSettings& settings) const;
+    // the file if it exists, and in every case writes all keys back. On failure
+    // the reason goes to *reason when given.
+    bool load(HostSettings& settings, std::string* reason = nullptr) const;
+    bool save(const HostSettings& settings, std::string* reason = nullptr) const;
 
 private:
     std::filesystem::path folder_;

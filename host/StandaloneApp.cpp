@@ -1,18 +1,21 @@
 #include "StandaloneApp.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <glib-unix.h>
 #include <iostream>
+#include <string_view>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 
 #include "AlsaMessages.h"
 #include "BlockAdapter.h"
+#include "CallbackTimer.h"
 #include "Corvane.h"
 #include "CorvaneLayout.h"
 #include "HostSession.h"
 #include "InstanceLink.h"
+#include "InstanceLock.h"
 #include "MainFrame.h"
 #include "MidiInputQueue.h"
 #include "PreferencesDialog.h"
@@ -54,12 +57,20 @@ bool StandaloneApp::OnInit() {
     const std::filesystem::path folder = store_->folder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    checker_ = std::make_unique<wxSingleInstanceChecker>();
-    if (checker_->Create("corvane.lock", wxString::FromUTF8(folder.string())) &&
-        checker_->IsAnotherRunning()) {
+    lock_ = std::make_unique<InstanceLock>();
+    switch (lock_->acquire(folder / "corvane.lock")) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
+        // The first instance may still be starting and not listen yet; then
+        // its window comes up by itself.
         InstanceLink::knock(folder / "corvane.sock");
         secondInstance_ = true;
         return true;
+    case InstanceLock::Result::Unavailable:
+        std::cerr << "Corvane: cannot lock " << (folder / "corvane.lock")
+                  << "; a second start will not be noticed\n";
+        break;
     }
 
     signalSources_[0] = g_unix_signal_add(SIGTERM, &closeOnSignal, this);
@@ -70,6 +81,12 @@ bool StandaloneApp::OnInit() {
     plugin_->setHost("standalone");
     midiQueue_ = std::make_unique<MidiInputQueue>();
     adapter_ = std::make_unique<BlockAdapter>(*plugin_, *midiQueue_);
+    // For measurements: how long each audio callback takes, printed at exit.
+    if (const char* stats = std::getenv("CORVANE_CALLBACK_STATS");
+        stats != nullptr && std::string_view(stats) == "1") {
+        callbackTimer_ = std::make_unique<CallbackTimer>();
+        adapter_->setTimer(callbackTimer_.get());
+    }
     midi_ = std::make_unique<RtMidiBackend>(*midiQueue_);
     session_ = std::make_unique<HostSession>(
         *plugin_, *adapter_, [](int driver) { return std::make_unique<RtAudioBackend>(driver); },
@@ -89,7 +106,10 @@ bool StandaloneApp::OnInit() {
     link_ = std::make_unique<InstanceLink>();
     link_->listen(folder / "corvane.sock");
     frame_ = new MainFrame(*plugin_, {[this] { showPreferences(); }, [this] { shutdown(); },
-                                      [this] { return link_->takeRaiseRequest(); }});
+                                      [this] { return link_->takeRaiseRequest(); },
+                                      [this] {
+                                          if (session_) session_->checkStream();
+                                      }});
     frame_->Show();
     SetTopWindow(frame_);
     if (closeRequested_) CallAfter([this] { requestClose(); });
@@ -105,8 +125,10 @@ int StandaloneApp::OnExit() {
     for (unsigned& source : signalSources_)
         if (source != 0) g_source_remove(source);
     shutdown();
+    if (callbackTimer_ && plugin_)
+        std::cerr << callbackTimer_->report(static_cast<int>(plugin_->sampleRate())) << '\n';
     link_.reset();
-    checker_.reset();
+    lock_.reset();
     return wxApp::OnExit();
 }
 

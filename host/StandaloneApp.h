@@ -4,14 +4,15 @@
 #include <wx/app.h>
 
 class BlockAdapter;
+class CallbackTimer;
 class Corvane;
 class HostSession;
 class InstanceLink;
+class InstanceLock;
 class MainFrame;
 class MidiInputQueue;
 class RtMidiBackend;
 class SettingsStore;
-class wxSingleInstanceChecker;
 
 // The standalone application: one Corvane instrument with its audio and MIDI
 // devices and its window.
@@ -37,12 +38,13 @@ private:
     bool closeRequested_ = false;
     class PreferencesDialog* preferences_ = nullptr;
     unsigned signalSources_[2] = {0, 0};
-    std::unique_ptr<wxSingleInstanceChecker> checker_;
+    std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<InstanceLink> link_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<Corvane> plugin_;
     std::unique_ptr<MidiInputQueue> midiQueue_;
     std::unique_ptr<BlockAdapter> adapter_;
+    std::unique_ptr<CallbackTimer> callbackTimer_; // CORVANE_CALLBACK_STATS=1
     std::unique_ptr<RtMidiBackend> midi_;
     std::unique_ptr<HostSession> session_;
     MainFrame* frame_ = nullptr;
