@@ -1,5 +1,7 @@
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 #include "BlockAdapter.h"
 #include "CallbackTimer.h"
@@ -77,4 +79,25 @@ TEST(CallbackTimer, BlockAdapterTimesEveryDeviceCallback) {
     adapter.setTimer(nullptr);
     adapter.render(buffer.data(), 96, 2);
     EXPECT_EQ(timer->summary(2000.0).callbacks, 7u);
+}
+
+// The audio thread records while the user-interface thread reads summaries.
+TEST(CallbackTimer, ReadingWhileTheAudioThreadRecords) {
+    auto timer = std::make_unique<CallbackTimer>();
+    constexpr int kCallbacks = 200000;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int i = 0; i < kCallbacks; ++i)
+            timer->record(us(i % 500), 256);
+        done.store(true, std::memory_order_release);
+    });
+    std::uint64_t last = 0;
+    while (!done.load(std::memory_order_acquire)) {
+        const auto s = timer->summary(5333.0);
+        EXPECT_LE(s.maxUs, 499.0);
+        EXPECT_GE(s.callbacks, last) << "each bin only grows, so their sum does too";
+        last = s.callbacks;
+    }
+    audio.join();
+    EXPECT_EQ(timer->summary(5333.0).callbacks, std::uint64_t{kCallbacks});
 }

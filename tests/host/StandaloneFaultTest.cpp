@@ -253,6 +253,38 @@ TEST_F(StandaloneFaults, JackServerQuitsTellsOnceAndOkRestartsAudioWhenItIsBack)
     closeAndExpectStatus0(app, *window);
 }
 
+// Closing after the server has gone, and closing while it goes.
+TEST_F(StandaloneFaults, ClosesCleanlyWithoutItsJackServer) {
+    startJack();
+    writeSettings(kJackSettings);
+    {
+        ChildProcess& app = startCorvane("first.log");
+        const auto window = x_->find("Corvane", 30s);
+        ASSERT_TRUE(window) << "no main window";
+        jack_->stop();
+        dismiss("Error", 10s);
+        ASSERT_FALSE(HasFatalFailure());
+        closeAndExpectStatus0(app, *window);
+    }
+    apps_.clear();
+    ASSERT_TRUE(jack_->start());
+    ChildProcess& app = startCorvane("second.log");
+    const auto window = x_->find("Corvane", 30s);
+    ASSERT_TRUE(window) << "no main window";
+    listen();
+    recorder_.reset();
+    x_->requestClose(*window);
+    jack_->stop();
+    // The lost stream may be noticed before the close request: then the box
+    // comes first and the close follows when it is dismissed.
+    auto status = app.wait(3s);
+    if (!status && x_->find("Error", 0ms)) {
+        dismiss("Error", 1s);
+        status = app.wait(20s);
+    }
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(StandaloneFaults, FullDiskKeepsTheSettingsFileAndTheProgramPlaysOn) {
     if (!mountSettingsFolder()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     startJack();
