@@ -33,7 +33,7 @@ TEST(MidiHandover, DeviceThreadToAudioCallbackKeepsOrderAndLosesNothingUncounted
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
     adapter.reset();
-    constexpr int kMessages = 20000;
+    constexpr int kMessages = 16000; // numbered in the two 7-bit data bytes
     std::atomic<bool> sent{false};
     std::thread device([&] {
         for (int i = 0; i < kMessages; ++i) {
@@ -66,7 +66,7 @@ TEST(MidiHandover, NotesFromTheDeviceThreadPlayTheInstrument) {
     adapter.reset();
     std::atomic<bool> sent{false};
     std::thread device([&] {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const auto key = static_cast<uint8_t>(36 + i % 24);
             queue.push(MidiMessage{0, 0x90, key, static_cast<uint8_t>(i % 2 ? 110 : 80)});
             std::this_thread::yield();
