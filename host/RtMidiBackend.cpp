@@ -93,6 +93,8 @@ void RtMidiBackend::renewIfServerGone() {
     in_.release();
     out_.release();
     create();
+    if (!inputName_.empty() && !openByName(*in_, inputName_, "MIDI in")) inputName_.clear();
+    if (!outputName_.empty() && !openByName(*out_, outputName_, "MIDI out")) outputName_.clear();
 }
 
 RtMidiBackend::~RtMidiBackend() {
@@ -119,20 +121,25 @@ bool RtMidiBackend::openInput(const std::string& port) {
     renewIfServerGone();
     const bool open = openByName(*in_, port, "MIDI in");
     in_->ignoreTypes(false, true, false);
+    inputName_ = open ? port : std::string();
     return open;
 }
 
 void RtMidiBackend::closeInput() {
+    inputName_.clear();
     renewIfServerGone();
     in_->closePort();
 }
 
 bool RtMidiBackend::openOutput(const std::string& port) {
     renewIfServerGone();
-    return openByName(*out_, port, "MIDI out");
+    const bool open = openByName(*out_, port, "MIDI out");
+    outputName_ = open ? port : std::string();
+    return open;
 }
 
 void RtMidiBackend::closeOutput() {
+    outputName_.clear();
     renewIfServerGone();
     out_->closePort();
 }

@@ -32,11 +32,14 @@ private:
     void create();
     // Under JACK MIDI: when the server that our clients belong to has quit
     // (even if a new one runs now), touching those clients again crashes
-    // inside libjack, so they are abandoned, not closed, and new ones made.
+    // inside libjack, so they are abandoned, not closed, and new ones made,
+    // which open the ports of the same names where the new server has them.
     void renewIfServerGone();
 
     MidiInputQueue& queue_;
     bool jack_ = false;
     std::unique_ptr<RtMidiIn> in_;
     std::unique_ptr<RtMidiOut> out_;
+    std::string inputName_; // the open ports, reopened on new clients
+    std::string outputName_;
 };

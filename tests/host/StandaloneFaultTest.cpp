@@ -36,6 +36,13 @@ std::string listedName(RtMidi::Api api, const std::string& client) {
     return {};
 }
 
+// Keyboards whose JACK server has quit: closing their clients would crash in
+// libjack, so they are kept here, never closed.
+void abandon(std::unique_ptr<RtMidiOut> keyboard) {
+    static auto* const graveyard = new std::vector<std::unique_ptr<RtMidiOut>>;
+    graveyard->push_back(std::move(keyboard));
+}
+
 const std::string kJackSettings = "[audio]\ndriver=1\nindev=system\noutdev=system\n"
                                   "buffer=256\nsr=48000\n[midi]\nindev=off\noutdev=off\n";
 
@@ -206,6 +213,24 @@ protected:
         closeAndExpectStatus0(app, *window);
     }
 
+    // "Midi Play", then G2 from the keyboard: about 98 Hz.
+    void expectNoteFrom(RtMidiOut& keyboard, const XSession::Window& window) {
+        const int editorTop = window.y + window.height - 840;
+        ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(window.x + 769),
+                           std::to_string(editorTop + 811), "click", "1"}),
+                  0);
+        std::this_thread::sleep_for(300ms);
+        const std::vector<unsigned char> on{0x90, 43, 100};
+        keyboard.sendMessage(&on);
+        std::this_thread::sleep_for(150ms);
+        const auto audio = record(500ms);
+        const std::vector<unsigned char> off{0x80, 43, 0};
+        keyboard.sendMessage(&off);
+        ASSERT_GE(audio.size(), 4000u);
+        const std::vector<float> note(audio.begin(), audio.begin() + 4000);
+        EXPECT_NEAR(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0), 98.0, 98.0 * 0.02);
+    }
+
     std::unique_ptr<JackServer> jack_;
     std::unique_ptr<JackRecorder> recorder_;
     std::vector<std::unique_ptr<RtMidiOut>> keys_;
@@ -214,7 +239,19 @@ protected:
 
 TEST_F(StandaloneFaults, JackServerQuitsTellsOnceAndOkRestartsAudioWhenItIsBack) {
     startJack();
-    writeSettings(kJackSettings);
+    // Where MIDI goes through JACK too, a keyboard on the server shows that
+    // MIDI comes back with it.
+    const bool jackMidi = midiApi() == RtMidi::UNIX_JACK;
+    auto newKeyboard = [&] {
+        if (!keys_.empty()) abandon(std::move(keys_.back()));
+        keys_.clear();
+        if (!jackMidi) return;
+        keys_.push_back(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvane-test-keys"));
+        keys_.back()->openVirtualPort("out");
+    };
+    newKeyboard();
+    writeSettings(std::string(kJackSettings)
+                      .replace(kJackSettings.find("indev=off"), 9, "indev=corvane-test-keys:out"));
     ChildProcess& app = startCorvane();
     const auto window = x_->find("Corvane", 30s);
     ASSERT_TRUE(window) << "no main window";
@@ -231,6 +268,7 @@ TEST_F(StandaloneFaults, JackServerQuitsTellsOnceAndOkRestartsAudioWhenItIsBack)
 
     // Back: Apply starts audio with the dialog still open.
     ASSERT_TRUE(jack_->start()) << "jackd did not start again";
+    newKeyboard();
     const auto prefs = openPreferences(*window);
     ASSERT_NE(prefs.id, 0u);
     pressApply(prefs);
@@ -245,11 +283,13 @@ TEST_F(StandaloneFaults, JackServerQuitsTellsOnceAndOkRestartsAudioWhenItIsBack)
     jack_->stop();
     dismiss("Error", 10s);
     ASSERT_TRUE(jack_->start()) << "jackd did not start a third time";
+    newKeyboard();
     preferencesOk(*window);
     ASSERT_FALSE(HasFatalFailure());
     listen();
     expectThePatternPlays("after OK in Preferences");
     EXPECT_EQ(count(log(), "audio stopped"), 2u) << log();
+    if (jackMidi) expectNoteFrom(*keys_.back(), *window);
     closeAndExpectStatus0(app, *window);
 }
 
@@ -333,26 +373,17 @@ TEST_F(StandaloneFaults, MidiPortGoesAwayAudioGoesOnAndAnotherPortCanBeChosen) {
     chooseNextMidiInput(prefs);
     pressOk(prefs, -4);
     ASSERT_FALSE(HasFatalFailure());
+    // OK restarts audio, then writes the file.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (readSettings().find("[midi]\nindev=" + second + "\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
     EXPECT_NE(readSettings().find("[midi]\nindev=" + second + "\n"), std::string::npos)
         << readSettings();
     // The record differs from the one audio ran with, so OK restarted audio.
     listen();
 
-    // "Midi Play", then a note from the other keyboard: G2, about 98 Hz.
-    const int editorTop = window->y + window->height - 840;
-    ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(window->x + 769),
-                       std::to_string(editorTop + 811), "click", "1"}),
-              0);
-    std::this_thread::sleep_for(300ms);
-    const std::vector<unsigned char> on{0x90, 43, 100};
-    keys_.back()->sendMessage(&on);
-    std::this_thread::sleep_for(150ms);
-    const auto audio = record(500ms);
-    const std::vector<unsigned char> off{0x80, 43, 0};
-    keys_.back()->sendMessage(&off);
-    ASSERT_GE(audio.size(), 4000u);
-    const std::vector<float> note(audio.begin(), audio.begin() + 4000);
-    EXPECT_NEAR(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0), 98.0, 98.0 * 0.02);
+    expectNoteFrom(*keys_.back(), *window);
     closeAndExpectStatus0(app, *window);
 }
 
