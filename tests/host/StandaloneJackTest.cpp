@@ -60,7 +60,8 @@ protected:
             std::vector<std::string>{"jackd", "-n", server_, "-d", "dummy", "-r", "48000", "-p",
                                      "256"},
             std::map<std::string, std::string>{}, (root_ / "jackd.log").string());
-        ASSERT_TRUE(waitForJack(server_, 10s)) << "jackd did not start";
+        // Generous: under the sanitizer build on a loaded machine jackd can take a while.
+        ASSERT_TRUE(waitForJack(server_, 30s)) << "jackd did not start";
     }
 
     void TearDown() override {
