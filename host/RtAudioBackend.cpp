@@ -1,8 +1,11 @@
 #include "RtAudioBackend.h"
 
 #include <RtAudio.h>
+#include <chrono>
+#include <thread>
 
 #include "Drivers.h"
+#include "JackProbe.h"
 
 namespace {
 
@@ -16,7 +19,8 @@ int renderCallback(void* output, void* /*input*/, unsigned int frames, double /*
 } // namespace
 
 RtAudioBackend::RtAudioBackend(int driver)
-    : rt_(std::make_unique<RtAudio>(driver == drivers::kLowLatency ? RtAudio::UNIX_JACK
+    : jack_(driver == drivers::kLowLatency),
+      rt_(std::make_unique<RtAudio>(driver == drivers::kLowLatency ? RtAudio::UNIX_JACK
                                                                    : RtAudio::LINUX_ALSA)) {
     // Warnings would be printed from the audio thread; failures are reported
     // through the exceptions caught below.
@@ -84,7 +88,7 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
     params.nChannels = 2;
     params.firstChannel = 0;
     RtAudio::StreamOptions options;
-    options.streamName = "Corvane";
+    options.streamName = kJackClientName;
     unsigned frames = static_cast<unsigned>(bufferFrames);
     renderer_ = &renderer;
     try {
@@ -100,6 +104,14 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
 }
 
 void RtAudioBackend::stopStream() {
+    // When the JACK server quits, RtAudio closes the stream from a thread of
+    // its own; stopping it here at the same time would free the client twice.
+    // If our client is gone from the server, let that thread finish instead.
+    if (jack_ && rt_->isStreamOpen() && !jackClientListed(kJackClientName)) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (rt_->isStreamOpen() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     try {
         // Not stopStream: that waits for the callback to play out the last
         // buffer, which never comes when the server has just quit.

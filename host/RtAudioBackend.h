@@ -24,6 +24,9 @@ public:
 private:
     std::optional<std::string> defaultDevice(bool input);
 
+    static constexpr const char* kJackClientName = "Corvane";
+
+    bool jack_;
     std::unique_ptr<RtAudio> rt_;
     AudioRenderer* renderer_ = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
+#include "JackProbe.h"
 #include "MidiInputQueue.h"
 
 namespace {
@@ -31,22 +31,6 @@ void receive(double /*deltaTime*/, std::vector<unsigned char>* bytes, void* user
 
 constexpr const char* kJackInName = "Corvane MIDI in";
 constexpr const char* kJackOutName = "Corvane MIDI out";
-
-void silentJack(const char*) {}
-
-// Whether a JACK server runs and has our MIDI input client on it.
-bool ourJackClientListed() {
-    jack_set_error_function(&silentJack);
-    jack_set_info_function(&silentJack);
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("Corvane probe", JackNoStartServer, &status);
-    if (probe == nullptr) return false;
-    char* uuid = jack_get_uuid_for_client_name(probe, kJackInName);
-    const bool listed = uuid != nullptr;
-    if (uuid != nullptr) jack_free(uuid);
-    jack_client_close(probe);
-    return listed;
-}
 
 template <class Port> std::vector<std::string> portNames(Port& port) {
     std::vector<std::string> names;
@@ -88,7 +72,7 @@ void RtMidiBackend::create() {
 }
 
 void RtMidiBackend::renewIfServerGone() {
-    if (!jack_ || ourJackClientListed()) return;
+    if (!jack_ || jackClientListed(kJackInName)) return;
     // A few bytes and the dead clients' handles are left behind on purpose.
     in_.release();
     out_.release();
@@ -98,7 +82,7 @@ void RtMidiBackend::renewIfServerGone() {
 }
 
 RtMidiBackend::~RtMidiBackend() {
-    if (jack_ && !ourJackClientListed()) {
+    if (jack_ && !jackClientListed(kJackInName)) {
         in_.release();
         out_.release();
         return;

@@ -67,9 +67,11 @@ pids+=($!)
 read -r -t 10 number <"${out}/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":${number}"
 
-# The two JACK servers.
-server="corvane-rt-$$"
-reference="corvane-rtref-$$"
+# The two JACK servers. Fixed names: a jackd that dies (of SIGPIPE, when a
+# client goes as it shuts down) leaves its entry in the machine's table of
+# eight JACK servers, which only a server of the same name takes back.
+server="corvane-rt"
+reference="corvane-rt-reference"
 jackd -n "${server}" -d dummy -r 48000 -p 256 >"${out}/jackd.log" 2>&1 &
 pids+=($!)
 jackd -n "${reference}" -d dummy -r 48000 -p 256 >"${out}/jackd-reference.log" 2>&1 &
