@@ -160,14 +160,18 @@ double SynthVoice::standardPitch(int key) {
 }
 
 void SynthVoice::handleNote(int key, int velocity) {
-    if (sequencer_.clearNotesRequest) {
-        sequencer_.clearNotesRequest = false;
+    handleNote(key, velocity, sequencer_.syncMode);
+}
+
+void SynthVoice::handleNote(int key, int velocity, SyncMode mode) {
+    // Taken in one step: a request the editor makes between a read and a
+    // separate clear would be lost.
+    if (sequencer_.clearNotesRequest.exchange(false)) {
         heldNotes_.clear();
         endNote();
         baseNote_ = -1;
     }
-    if (static_cast<int32_t>(sequencer_.syncMode.load()) >=
-        static_cast<int32_t>(SyncMode::KeySync)) {
+    if (static_cast<int32_t>(mode) >= static_cast<int32_t>(SyncMode::KeySync)) {
         // The key drives the sequencer and sounds nothing by itself.
         if (velocity != 0) {
             sequencer_.sequencerRunning = true;

@@ -51,7 +51,11 @@ public:
     void setDrive(double db);
     void applySetting(VoiceSetting setting, double value);
 
+    // A note from a keyboard or the clock, acted on as the current sync mode says.
     void handleNote(int key, int velocity);
+    // The same under a given mode: the block loop passes the mode it read at the
+    // start of the block, so one block never mixes two modes.
+    void handleNote(int key, int velocity, SyncMode mode);
     void startNote(int key, bool accent) override;
     void glideToNote(int key, bool accent) override;
     void endNote() override;

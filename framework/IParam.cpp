@@ -52,11 +52,13 @@ double IParam::constrain(double v) const {
     if (v <= min_) return min_;
     if (v >= max_) return max_;
     if (step_ > 0.0) {
-        // Snap to the nearest multiple of the step; halves go up. A value that
-        // already lies on the grid keeps its exact representation, so -16.9
-        // typed by a user stays -16.9 rather than 169 * 0.1.
+        // Snap to the nearest multiple of the step; halves go up. A continuous
+        // value that already lies on the grid keeps its exact representation,
+        // so -16.9 typed by a user stays -16.9 rather than 169 * 0.1.
+        // Integers and switches always take the step itself: a drag that ends
+        // at 23.999999999999932 means 24, and callers truncate these values.
         const double snapped = std::floor(v / step_ + 0.5) * step_;
-        if (std::fabs(snapped - v) > 1e-9 * step_) v = snapped;
+        if (kind_ != Kind::Continuous || std::fabs(snapped - v) > 1e-9 * step_) v = snapped;
         if (v < min_) v = min_;
         if (v > max_) v = max_;
     }

@@ -84,10 +84,10 @@ void PatternSequencer::selectPatternKey(int k) {
 
 void PatternSequencer::selectLowerBank() {
     octaveBank = 0;
-    if (currentPattern >= kBankSize) currentPattern = currentPattern - kBankSize;
+    moveIntoBank(currentPattern, 0);
 }
 
 void PatternSequencer::selectUpperBank() {
     octaveBank = 1;
-    if (currentPattern < kBankSize) currentPattern = currentPattern + kBankSize;
+    moveIntoBank(currentPattern, 1);
 }

@@ -36,9 +36,24 @@ public:
 
     Pattern& pattern(int p) { return patterns_[static_cast<size_t>(p)]; }
     const Pattern& pattern(int p) const { return patterns_[static_cast<size_t>(p)]; }
-    Pattern& current() { return pattern(currentPattern); }
-    const Pattern& current() const { return pattern(currentPattern); }
+    // The current pattern; an index outside 0..23 (none is ever stored) wraps
+    // into the store instead of reaching past it.
+    Pattern& current() { return pattern(wrapPattern(currentPattern)); }
+    const Pattern& current() const { return pattern(wrapPattern(currentPattern)); }
     static bool validPattern(int p) { return p >= 0 && p < kPatterns; }
+    static constexpr int32_t wrapPattern(int32_t p) {
+        return (p % kPatterns + kPatterns) % kPatterns;
+    }
+    // Pattern p moved into bank 0 (patterns 0..11) or 1 (12..23), keeping its key.
+    static constexpr int32_t inBank(int32_t p, int32_t bank) {
+        return (p % kBankSize + kBankSize) % kBankSize + kBankSize * (bank != 0 ? 1 : 0);
+    }
+    // Moves the pattern held in `word` into a bank with a single read: the audio
+    // thread may store a new pattern at any moment, and reading twice could
+    // mix the two and leave an index outside the store.
+    template <class Word> static void moveIntoBank(Word& word, int32_t bank) {
+        word = inBank(word.load(), bank);
+    }
 
     Relaxed<int32_t> octaveBank{0};
     Relaxed<int32_t> currentPattern{0};

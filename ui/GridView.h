@@ -4,9 +4,10 @@
 
 class IGraphics;
 
-// Shows a grid on the 288 cell controls (tags 1..288) and passes every
-// change on to the cell's parameter. Cells that turn off are notified before
-// cells that turn on, because both octave rows write the same step field and
-// the cell that ends lit must be heard last. Cells already showing their
-// entry are left alone, so an unchanged grid costs no parameter traffic.
+// Shows a grid the instrument reported on the 288 cell controls (tags
+// 1..288). The cells and the parameters they mirror take the new values
+// without an edit: the grid may be older than the instrument's current
+// pattern (a record that waited in a full channel while the pattern changed),
+// and writing it back would copy one pattern's cells into another. Cells
+// already showing their entry are left alone.
 void setGridCells(IGraphics& graphics, const GridCells& cells);

@@ -27,6 +27,12 @@ void IControl::notify() {
     if (graphics_ != nullptr) graphics_->controlNotified(*this);
 }
 
+void IControl::show(double v) {
+    setValue(v);
+    redraw();
+    if (graphics_ != nullptr) graphics_->controlShown(*this);
+}
+
 void IControl::setDisabled(bool disabled) {
     if (disabled_ == disabled) return;
     disabled_ = disabled;

@@ -19,7 +19,10 @@ class IParam;
 //   redraw    marks the control for repainting;
 //   notify    redraws and sends the value to the bound parameter as a user
 //             edit, so the plug-in hears of it and other controls of that
-//             parameter follow.
+//             parameter follow;
+//   show      stores the value, mirrors it into the bound parameter without
+//             telling the plug-in, and redraws: for what the plug-in itself
+//             reported, which must never come back to it as an edit.
 class IControl {
 public:
     explicit IControl(const IRect& rect, int paramIdx = -1);
@@ -40,6 +43,7 @@ public:
     void setValue(double v);
     void redraw();
     void notify();
+    void show(double v);
 
     bool isDisabled() const { return disabled_; }
     void setDisabled(bool disabled);

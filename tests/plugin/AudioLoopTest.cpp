@@ -28,6 +28,41 @@ bool allZero(const std::vector<double>& v, size_t from = 0, size_t to = SIZE_MAX
     return true;
 }
 
+// The block loop reads the sync mode once and passes it to every note it hands
+// the voice. A switch to "Midi Play" that the editor stores after that read
+// must not turn the clock's start note into a held keyboard key.
+TEST(AudioLoop, NotesOfABlockFollowTheModeReadAtItsStart) {
+    PluginRig rig;
+    SynthVoice& voice = rig.plugin.voice();
+    PatternSequencer& seq = rig.plugin.sequencer();
+    seq.sequencerRunning = false;
+    seq.syncMode = SyncMode::MidiPlay; // stored after the block read InternalSync
+    voice.handleNote(36, 64, SyncMode::InternalSync);
+    EXPECT_TRUE(seq.sequencerRunning);
+    EXPECT_TRUE(voice.heldNotes().empty()); // before: key 36 held for good
+    EXPECT_EQ(voice.baseNote(), 36);
+
+    voice.handleNote(60, 100, SyncMode::MidiPlay);
+    EXPECT_FALSE(voice.heldNotes().empty());
+    EXPECT_EQ(voice.baseNote(), 60);
+}
+
+// A note-clear request is taken once, with the note that finds it.
+TEST(AudioLoop, NoteClearRequestIsTakenByTheNextNote) {
+    PluginRig rig;
+    SynthVoice& voice = rig.plugin.voice();
+    PatternSequencer& seq = rig.plugin.sequencer();
+    voice.handleNote(60, 100, SyncMode::MidiPlay);
+    voice.handleNote(62, 100, SyncMode::MidiPlay);
+    seq.clearNotesRequest = true;
+    voice.handleNote(64, 100, SyncMode::MidiPlay);
+    EXPECT_FALSE(seq.clearNotesRequest);
+    ASSERT_FALSE(voice.heldNotes().empty());
+    voice.handleNote(64, 0, SyncMode::MidiPlay); // 60 and 62 were cleared: nothing left
+    EXPECT_TRUE(voice.heldNotes().empty());
+    EXPECT_EQ(voice.baseNote(), -1);
+}
+
 TEST(AudioLoop, DefaultStartUpPlaysFromTheFirstBlockAndPostsPatternZero) {
     PluginRig rig;
     RecordingEditor editor;

@@ -112,6 +112,29 @@ TEST(ParameterLimits, SwitchValuesSnapToOffOrOn) {
     EXPECT_EQ(rig.plugin.sequencer().currentPattern, 0);
 }
 
+// Integer values that land a hair off their step (a knob dragged in one-pixel
+// moves, a normalised edit of 13/23) take the nearest step, so the truncation
+// in the dispatch cannot lose one.
+TEST(ParameterLimits, LoopSizeLandsOnTheNearestStep) {
+    struct Case {
+        double normalised;
+        int32_t loopSize;
+    };
+    const double nearlyTop = (23.999999999999932 - 1.0) / 23.0;
+    for (const Case c : {Case{nearlyTop, 24}, Case{13.0 / 23.0, 14}, Case{12.0 / 23.0, 13},
+                         Case{1.0 - 1e-15, 24}, Case{1e-15, 1}}) {
+        PluginRig rig;
+        rig.plugin.setParameterNormalizedFromUser(param::kLoopSize, c.normalised);
+        EXPECT_EQ(rig.plugin.chain().loopSize, c.loopSize) << c.normalised;
+        EXPECT_EQ(rig.plugin.param(param::kLoopSize)->value(), c.loopSize) << c.normalised;
+    }
+    PluginRig rig;
+    rig.set(param::kLoopSize, 23.999999999999932);
+    EXPECT_EQ(rig.plugin.chain().loopSize, 24);
+    rig.set(param::kMidiPlay, 0.9999999999999999); // a switch just short of on is on
+    EXPECT_EQ(rig.plugin.sequencer().syncMode, SyncMode::MidiPlay);
+}
+
 // The editor's knobs send normalised values: outside 0..1 they take the ends,
 // NaN is ignored.
 TEST(ParameterLimits, NormalisedEditsTakeTheEndsAndIgnoreNaN) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "PatternRandom.h"
 #include "PatternSequencer.h"
 #include "Rounding.h"
@@ -119,6 +122,51 @@ TEST_F(ClearedStore, SelectionAcrossBanks) {
     seq.octaveBank = 0;
     seq.selectLowerBank();
     EXPECT_EQ(seq.currentPattern, 2);
+}
+
+// The audio thread may store a new pattern (a chain step, a MIDI selection)
+// while the editor switches banks. This word plays the audio thread: every
+// read is followed by such a store, so an operation that reads twice sees two
+// different patterns.
+struct WordChangedAfterEachRead {
+    std::vector<int32_t> values;
+    size_t reads = 0;
+    std::vector<int32_t> stored;
+    int32_t load() { return values[std::min(reads++, values.size() - 1)]; }
+    WordChangedAfterEachRead& operator=(int32_t v) {
+        stored.push_back(v);
+        return *this;
+    }
+};
+
+TEST(BankSwitch, ReadsThePatternOnceAndStaysInTheStore) {
+    struct Case {
+        std::vector<int32_t> audioStores; // what each successive read sees
+        int32_t bank;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{12, 5}, 0, 0},  // read twice, this gave 5 - 12 = -7
+        {{3, 20}, 1, 15}, // read twice, this gave 20 + 12 = 32
+        {{23, 0}, 0, 11},
+        {{0, 23}, 1, 12},
+    };
+    for (const Case& c : cases) {
+        WordChangedAfterEachRead word;
+        word.values = c.audioStores;
+        PatternSequencer::moveIntoBank(word, c.bank);
+        EXPECT_EQ(word.reads, 1u);
+        ASSERT_EQ(word.stored.size(), 1u);
+        EXPECT_EQ(word.stored[0], c.expected);
+    }
+    for (int32_t p = -40; p < 60; ++p) {
+        for (int32_t bank : {0, 1}) {
+            const int32_t moved = PatternSequencer::inBank(p, bank);
+            EXPECT_GE(moved, 12 * bank) << p;
+            EXPECT_LT(moved, 12 * bank + 12) << p;
+        }
+        EXPECT_TRUE(PatternSequencer::validPattern(PatternSequencer::wrapPattern(p))) << p;
+    }
 }
 
 TEST_F(ClearedStore, GridEditsGoToTheCurrentPatternOnly) {

@@ -6,6 +6,16 @@ using GridControls = CorvaneEditor;
 
 constexpr int kUp = 13, kDown = 14, kAccent = 15, kGate = 17;
 
+bool sameSteps(const Pattern& a, const Pattern& b) {
+    for (size_t i = 0; i < a.steps.size(); ++i) {
+        const Step &x = a.steps[i], &y = b.steps[i];
+        if (x.key != y.key || x.octave != y.octave || x.accent != y.accent || x.slide != y.slide ||
+            x.gate != y.gate)
+            return false;
+    }
+    return true;
+}
+
 int litLamp(const CorvaneEditor& t) {
     int lit = -1, count = 0;
     for (int i = 0; i < 16; ++i)
@@ -58,19 +68,47 @@ TEST_F(GridControls, ClicksOnLampsDoNothing) {
     EXPECT_EQ(valueOf(295), 0.0);
 }
 
-TEST_F(GridControls, GridRecordMovingAColumnFromOctaveDownToUpLeavesOctavePlusOne) {
+// A grid record shows what the instrument has: cells and the parameters they
+// mirror follow, and nothing goes back to the instrument as an edit.
+TEST_F(GridControls, GridRecordIsShownWithoutEditingThePattern) {
+    const Pattern before = seq().current();
     GridCells cells = seq().patternToGrid();
     cells[size_t(cell(kDown, 5))] = true;
-    sendGrid(cells);
-    EXPECT_EQ(seq().current().steps[5].octave, -1);
-    cells[size_t(cell(kDown, 5))] = false;
-    cells[size_t(cell(kUp, 5))] = true;
+    cells[size_t(cell(kAccent, 2))] = true;
+    cells[size_t(cell(kGate, 9))] = false;
     edits.clear();
     sendGrid(cells);
-    EXPECT_EQ(seq().current().steps[5].octave, 1);
-    // Offs before ons, and only the two cells that changed.
-    EXPECT_EQ(edits, (std::vector<Edit>{{16 + cell(kDown, 5), 0.0}, {16 + cell(kUp, 5), 1.0}}));
     EXPECT_EQ(shownGrid(), cells);
+    EXPECT_TRUE(edits.empty());
+    EXPECT_EQ(param(16 + cell(kDown, 5)), 1.0);
+    EXPECT_EQ(param(16 + cell(kGate, 9)), 0.0);
+    EXPECT_TRUE(sameSteps(seq().current(), before));
+}
+
+// The grid channel is full while the pattern changes twice (two pattern keys
+// in consecutive blocks, the editor idle): the editor later shows grids of
+// patterns that are no longer current. Showing them must leave every pattern
+// as it was.
+TEST_F(GridControls, StaleGridsNeverWriteIntoTheCurrentPattern) {
+    for (int p = 0; p < PatternSequencer::kPatterns; ++p)
+        seq().randomizePattern(p);
+    std::vector<Pattern> before;
+    for (int p = 0; p < PatternSequencer::kPatterns; ++p)
+        before.push_back(seq().pattern(p));
+    plugin.setSampleRate(44100.0);
+    plugin.resetCallback();
+    std::vector<double> left(64), right(64);
+    double* out[2] = {left.data(), right.data()};
+    for (int key : {53, 57, 62, 65}) { // patterns 5, 9, 14, 17 in consecutive blocks
+        plugin.midiCallback(MidiMessage{0, 0x90, static_cast<uint8_t>(key), 100});
+        plugin.blockCallback(nullptr, out, 64);
+    }
+    for (int i = 0; i < 4; ++i) {
+        plugin.blockCallback(nullptr, out, 64);
+        plugin.idleCallback();
+    }
+    for (int p = 0; p < PatternSequencer::kPatterns; ++p)
+        EXPECT_TRUE(sameSteps(seq().pattern(p), before[size_t(p)])) << "pattern " << p;
 }
 
 TEST_F(GridControls, AGridRecordEqualToWhatIsShownSendsNothing) {
@@ -82,11 +120,13 @@ TEST_F(GridControls, AGridRecordEqualToWhatIsShownSendsNothing) {
 
 TEST_F(GridControls, ShortGridRecordsTurnEveryCellOffAndOtherIdsAreIgnored) {
     sendGrid(seq().patternToGrid());
+    const Pattern before = seq().current();
     const GridRecord r = makeGridRecord(1, seq().patternToGrid());
     editor->deliverControlMessage(1, 7, 300, r.data());
     EXPECT_EQ(shownGrid(), seq().patternToGrid());
     editor->deliverControlMessage(1, 0, 299, r.data());
     EXPECT_EQ(shownGrid(), GridCells{});
+    EXPECT_TRUE(sameSteps(seq().current(), before));
 }
 
 TEST_F(GridControls, OctaveClicksKeepAtMostOneOctaveLitPerColumn) {
