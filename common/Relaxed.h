@@ -20,6 +20,9 @@ public:
     operator T() const { return load(); }
     T load() const { return value_.load(std::memory_order_relaxed); }
     void store(T v) { value_.store(v, std::memory_order_relaxed); }
+    // Reads and replaces in one step, so a store from the other thread between
+    // a separate read and write cannot be lost.
+    T exchange(T v) { return value_.exchange(v, std::memory_order_relaxed); }
 
 private:
     std::atomic<T> value_;

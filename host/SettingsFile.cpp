@@ -90,42 +90,78 @@ std::filesystem::path defaultFolder() {
     return folderFor(std::getenv("XDG_DATA_HOME"), home);
 }
 
+namespace {
+
+// Every key of the file, in the order it is written: where it lives, its
+// default when missing or damaged, the range of a number, and the field it
+// fills. Reading and writing both walk this one table.
+struct Key {
+    const char* section;
+    const char* name;
+    int HostSettings::*number;       // a whole number field, or
+    std::string HostSettings::*text; // a text field
+    int numberDefault;
+    const char* textDefault;
+    int low;
+    int high;
+};
+
+constexpr int kMaxChannel = 1024;
+
+constexpr Key numberKey(const char* section, const char* name, int HostSettings::*field,
+                        int fallback, int low, int high) {
+    return {section, name, field, nullptr, fallback, nullptr, low, high};
+}
+
+constexpr Key textKey(const char* section, const char* name, std::string HostSettings::*field,
+                      const char* fallback) {
+    return {section, name, nullptr, field, 0, fallback, 0, 0};
+}
+
+constexpr Key kKeys[] = {
+    numberKey("audio", "driver", &HostSettings::driver, 0, 0, 1),
+    textKey("audio", "indev", &HostSettings::inputDevice, "Built-in Input"),
+    textKey("audio", "outdev", &HostSettings::outputDevice, "Built-in Output"),
+    numberKey("audio", "in1", &HostSettings::input1, 1, 1, kMaxChannel),
+    numberKey("audio", "in2", &HostSettings::input2, 2, 1, kMaxChannel),
+    numberKey("audio", "out1", &HostSettings::output1, 1, 1, kMaxChannel),
+    numberKey("audio", "out2", &HostSettings::output2, 2, 1, kMaxChannel),
+    numberKey("audio", "buffer", &HostSettings::buffer, 512, 1, 65536),
+    numberKey("audio", "sr", &HostSettings::sampleRate, 44100, 1, 1000000),
+    textKey("midi", "indev", &HostSettings::midiInput, "no input"),
+    textKey("midi", "outdev", &HostSettings::midiOutput, "no output"),
+    numberKey("midi", "inchan", &HostSettings::midiInputChannel, 0, 0, 16),
+    numberKey("midi", "outchan", &HostSettings::midiOutputChannel, 0, 0, 16),
+};
+
+} // namespace
+
 HostSettings read(const IniDocument& ini) {
     HostSettings s;
-    constexpr int kMaxChannel = 1024;
-    s.driver = number(ini, "audio", "driver", 0, 0, 1);
-    s.inputDevice = text(ini, "audio", "indev", "Built-in Input");
-    s.outputDevice = text(ini, "audio", "outdev", "Built-in Output");
-    s.input1 = number(ini, "audio", "in1", 1, 1, kMaxChannel);
-    s.input2 = number(ini, "audio", "in2", 2, 1, kMaxChannel);
-    s.output1 = number(ini, "audio", "out1", 1, 1, kMaxChannel);
-    s.output2 = number(ini, "audio", "out2", 2, 1, kMaxChannel);
-    s.buffer = number(ini, "audio", "buffer", 512, 1, 65536);
-    s.sampleRate = number(ini, "audio", "sr", 44100, 1, 1000000);
-    s.midiInput = text(ini, "midi", "indev", "no input");
-    s.midiOutput = text(ini, "midi", "outdev", "no output");
-    s.midiInputChannel = number(ini, "midi", "inchan", 0, 0, 16);
-    s.midiOutputChannel = number(ini, "midi", "outchan", 0, 0, 16);
+    for (const Key& k : kKeys) {
+        if (k.number != nullptr)
+            s.*k.number = number(ini, k.section, k.name, k.numberDefault, k.low, k.high);
+        else
+            s.*k.text = text(ini, k.section, k.name, k.textDefault);
+    }
     return s;
 }
 
 std::string format(const HostSettings& s) {
     std::ostringstream out;
-    out << "[audio]\n"
-        << "driver=" << s.driver << '\n'
-        << "indev=" << textValue(s.inputDevice) << '\n'
-        << "outdev=" << textValue(s.outputDevice) << '\n'
-        << "in1=" << s.input1 << '\n'
-        << "in2=" << s.input2 << '\n'
-        << "out1=" << s.output1 << '\n'
-        << "out2=" << s.output2 << '\n'
-        << "buffer=" << s.buffer << '\n'
-        << "sr=" << s.sampleRate << '\n'
-        << "[midi]\n"
-        << "indev=" << textValue(s.midiInput) << '\n'
-        << "outdev=" << textValue(s.midiOutput) << '\n'
-        << "inchan=" << s.midiInputChannel << '\n'
-        << "outchan=" << s.midiOutputChannel << '\n';
+    std::string section;
+    for (const Key& k : kKeys) {
+        if (section != k.section) {
+            section = k.section;
+            out << '[' << section << "]\n";
+        }
+        out << k.name << '=';
+        if (k.number != nullptr)
+            out << s.*k.number;
+        else
+            out << textValue(s.*k.text);
+        out << '\n';
+    }
     return out.str();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// Control tags of the Corvane editor. The processor's records and the custom
-// controls address controls by these tags alone.
+// Control tags of the Corvane editor: the one definition of the protocol
+// between the instrument and any editor. The instrument's records (step,
+// grid, pattern) and the custom controls address controls by these tags alone;
+// record layouts are in SenderRecord.h.
 namespace tag {
 constexpr int kFirstCell = 1;   // grid cell g has tag g + 1 (1..288)
 constexpr int kFirstLamp = 289; // step lamp i has tag 289 + i (289..304)
@@ -18,4 +20,13 @@ constexpr int kInternalSync = 323;
 constexpr int kMidiPlay = 324;
 // The sync buttons form one radio group, in this order.
 constexpr int kSyncButtons[5] = {kStop, kHostSync, kKeySync, kInternalSync, kMidiPlay};
+
+constexpr int cellTag(int cell) {
+    return kFirstCell + cell;
+}
+
+// Where the instrument's records go.
+constexpr int kGridRecord = kFirstCell;          // the 288 cells of the current pattern
+constexpr int kStepRecord = kFirstLamp;          // the step now sounding
+constexpr int kPatternRecord = kFirstPatternKey; // the current pattern's number
 } // namespace tag

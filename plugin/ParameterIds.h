@@ -30,4 +30,9 @@ constexpr int kPatternCopy = 334;
 constexpr int kPatternClear = 335;
 constexpr int kPatternRandomize = 336;
 constexpr int kCount = 337;
+
+// The parameter behind grid cell c (row x 16 + column).
+constexpr int cellParam(int cell) {
+    return kSequencerButton0 + cell;
+}
 } // namespace param

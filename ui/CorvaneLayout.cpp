@@ -30,7 +30,7 @@ int columnX(int j, int cellWidth) {
 
 } // namespace
 
-void layoutCorvaneEditor(IGraphics& g, SynthVoice& voice) {
+void layoutCorvaneEditor(IGraphics& g) {
     g.attachCornerResizer(kResizerSize);
     g.loadFont("Roboto-Regular", "Roboto-Regular.ttf");
     g.attach(std::make_unique<IBitmapControl>(0, 0, g.loadBitmap("background-1130x840.png")));
@@ -60,12 +60,11 @@ void layoutCorvaneEditor(IGraphics& g, SynthVoice& voice) {
 
     const IBitmap octav2 = g.loadBitmap("btnPatternOctav2.png", 2, true);
     const IBitmap octav3 = g.loadBitmap("btnPatternOctav3.png", 2, true);
-    g.attach(
-        std::make_unique<PatternBtnControl>(485, 138, octav2, param::kOctav2, tag::kOctav2, voice),
-        tag::kOctav2);
+    g.attach(std::make_unique<PatternBtnControl>(485, 138, octav2, param::kOctav2, tag::kOctav2),
+             tag::kOctav2);
     // "Octav 3" overlaps "Octav 2" by three pixels and lies on top of it.
     g.attach(std::make_unique<PatternBtnControl>(485 + octav2.frameWidth() - 3, 138, octav3,
-                                                 param::kOctav3, tag::kOctav3, voice),
+                                                 param::kOctav3, tag::kOctav3),
              tag::kOctav3);
 
     const std::array<const char*, 12> keyFiles = {"btnPatC.png",  "btnPatC#.png", "btnPatD.png",
@@ -82,7 +81,7 @@ void layoutCorvaneEditor(IGraphics& g, SynthVoice& voice) {
         const int y = 178 + (i / 4) * keyHeight;
         g.attach(std::make_unique<PatternBtnControl>(x, y, keys[static_cast<size_t>(i)],
                                                      param::kPatternButton0 + i,
-                                                     tag::kFirstPatternKey + i, voice),
+                                                     tag::kFirstPatternKey + i),
                  tag::kFirstPatternKey + i);
     }
 
@@ -105,19 +104,20 @@ void layoutCorvaneEditor(IGraphics& g, SynthVoice& voice) {
     const IBitmap prop = g.loadBitmap("btnProp.png", 2, true);
     for (int j = 0; j < 16; ++j)
         for (int k = 0; k < 5; ++k) {
-            const int p = 224 + j + 16 * k;
+            const int cell = (grid::kOctaveUpRow + k) * grid::kColumns + j;
             g.attach(std::make_unique<SeqNoteBtnControl>(columnX(j, prop.frameWidth()),
                                                          665 + k * (prop.frameHeight() + 1), prop,
-                                                         p),
-                     p - 15, kSequencerGroup);
+                                                         param::cellParam(cell)),
+                     tag::cellTag(cell), kSequencerGroup);
         }
     const IBitmap key = g.loadBitmap("btnSeq.png", 2, true);
     for (int j = 0; j < 16; ++j)
-        for (int r = 0; r < 13; ++r) {
-            const int p = param::kSequencerButton0 + j + 16 * r;
+        for (int r = 0; r < grid::kKeyRows; ++r) {
+            const int cell = r * grid::kColumns + j;
             g.attach(std::make_unique<SeqNoteBtnControl>(columnX(j, key.frameWidth()),
-                                                         361 + r * (key.frameHeight() + 1), key, p),
-                     p - 15, kSequencerGroup);
+                                                         361 + r * (key.frameHeight() + 1), key,
+                                                         param::cellParam(cell)),
+                     tag::cellTag(cell), kSequencerGroup);
         }
 
     struct Sync {
@@ -142,8 +142,7 @@ void layoutCorvaneEditor(IGraphics& g, SynthVoice& voice) {
 }
 
 void installCorvaneEditor(Corvane& plugin) {
-    SynthVoice& voice = plugin.voice();
-    plugin.setLayoutFunction([&voice](IGraphics& g) { layoutCorvaneEditor(g, voice); });
+    plugin.setLayoutFunction([](IGraphics& g) { layoutCorvaneEditor(g); });
 }
 
 ResourceLocator corvaneResources() {

@@ -4,12 +4,11 @@
 
 class Corvane;
 class IGraphics;
-class SynthVoice;
 
 // Builds the Corvane editor on a fresh 1130 x 840 IGraphics: loads the font
-// and bitmaps and attaches every control in drawing order. The pattern keys
-// keep a reference to `voice` for their context menu.
-void layoutCorvaneEditor(IGraphics& graphics, SynthVoice& voice);
+// and bitmaps and attaches every control in drawing order. The editor knows the
+// instrument only through its parameters, its records and its commands.
+void layoutCorvaneEditor(IGraphics& graphics);
 
 // Registers layoutCorvaneEditor as the plug-in's layout function, so that
 // createEditor / EditorPanel build the Corvane editor for it.

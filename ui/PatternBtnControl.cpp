@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
+#include "EditorCommands.h"
 #include "EditorTags.h"
-#include "GridView.h"
 #include "IGraphics.h"
 #include "RecordValue.h"
-#include "SynthVoice.h"
 
 namespace {
+constexpr int kBankSize = 12;
 constexpr std::array<const char*, 12> kNoteNames = {"C",  "C#", "D",  "D#", "E",  "F",
                                                     "F#", "G",  "G#", "A",  "A#", "B"};
 
@@ -20,9 +20,8 @@ void setAndNotify(IControl* c, double v) {
 }
 } // namespace
 
-PatternBtnControl::PatternBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx, int ownTag,
-                                     SynthVoice& voice)
-    : IBSwitchControl(x, y, bitmap, paramIdx), ownTag_(ownTag), voice_(voice) {}
+PatternBtnControl::PatternBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx, int ownTag)
+    : IBSwitchControl(x, y, bitmap, paramIdx), ownTag_(ownTag) {}
 
 bool PatternBtnControl::isOctaveButton() const {
     return ownTag_ == tag::kOctav2 || ownTag_ == tag::kOctav3;
@@ -82,24 +81,14 @@ void PatternBtnControl::createContextMenu(IPopupMenu& menu) {
 }
 
 void PatternBtnControl::onContextMenuSelection(int index) {
-    if (index < 0 || index >= kMenuItems || isOctaveButton()) return;
-    PatternSequencer& store = voice_.sequencer();
-    // The pattern this key selects in the bank on show, read now.
-    const int source = (ownTag_ - tag::kFirstPatternKey) +
-                       PatternSequencer::kBankSize * static_cast<int>(store.octaveBank);
-    if (!PatternSequencer::validPattern(source)) return;
-    if (index == 0) {
-        store.clearPattern(source);
-        refreshGrid();
-    } else if (index == 1) {
-        store.randomizePattern(source);
-        refreshGrid();
-    } else {
-        store.copyPattern(source, index - 2);
-    }
-}
-
-void PatternBtnControl::refreshGrid() {
-    // Shows the current pattern, which differs from the edited one when this key is not lit.
-    if (graphics() != nullptr) setGridCells(*graphics(), voice_.sequencer().patternToGrid());
+    if (index < 0 || index >= kMenuItems || isOctaveButton() || graphics() == nullptr) return;
+    // The pattern this key selects in the bank the octave buttons show.
+    const IControl* octav3 = withTag(tag::kOctav3);
+    const int bank = octav3 != nullptr && octav3->value() == 1.0 ? 1 : 0;
+    const int source = (ownTag_ - tag::kFirstPatternKey) + kBankSize * bank;
+    const int kind = index == 0   ? editor_command::kClearPattern
+                     : index == 1 ? editor_command::kRandomizePattern
+                                  : editor_command::kCopyPattern;
+    const auto bytes = editor_command::encode({source, index - 2});
+    graphics()->sendMessageToPlugin(kind, static_cast<int>(bytes.size()), bytes.data());
 }

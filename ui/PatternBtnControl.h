@@ -2,20 +2,16 @@
 
 #include "IBSwitchControl.h"
 
-class SynthVoice;
-
 // The twelve pattern keys C..B (tags 305..316) and the two octave buttons
 // "Octav 2" / "Octav 3" (tags 317, 318), which together choose one of the 24
 // patterns. The keys behave as one radio group, as do the octave buttons.
 // The pattern record from the processor (tag 305) lights the key and octave
 // of the current pattern. A right press on a key opens a menu that clears,
-// randomizes or copies the pattern that key selects in the bank on show; it
-// edits the voice's pattern store directly, on the user-interface thread,
-// through the same whole-word fields the parameter dispatch writes.
+// randomizes or copies the pattern that key selects in the bank on show, as a
+// command to the instrument; what changed comes back as records.
 class PatternBtnControl : public IBSwitchControl {
 public:
-    PatternBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx, int ownTag,
-                      SynthVoice& voice);
+    PatternBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx, int ownTag);
 
     int ownTag() const { return ownTag_; }
     bool isOctaveButton() const;
@@ -30,8 +26,6 @@ public:
 
 private:
     IControl* withTag(int tag) const;
-    void refreshGrid();
 
     int ownTag_;
-    SynthVoice& voice_;
 };

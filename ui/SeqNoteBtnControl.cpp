@@ -3,10 +3,10 @@
 #include "EditorTags.h"
 #include "GridView.h"
 #include "IGraphics.h"
+#include "ParameterIds.h"
 #include "SenderRecord.h"
 
 namespace {
-constexpr int kFirstCellParam = 16;
 constexpr int kFirstOctaveCell = grid::kOctaveUpRow * grid::kColumns; // 208
 constexpr int kFirstToggleCell = grid::kAccentRow * grid::kColumns;   // 240
 
@@ -19,10 +19,10 @@ void setIfChanged(IControl* c, double v) {
 } // namespace
 
 SeqNoteBtnControl::SeqNoteBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx)
-    : IBSwitchControl(x, y, bitmap, paramIdx), cell_(paramIdx - kFirstCellParam) {}
+    : IBSwitchControl(x, y, bitmap, paramIdx), cell_(paramIdx - param::kSequencerButton0) {}
 
 IControl* SeqNoteBtnControl::cellControl(int cell) const {
-    return graphics() != nullptr ? graphics()->getControlWithTag(tag::kFirstCell + cell) : nullptr;
+    return graphics() != nullptr ? graphics()->getControlWithTag(tag::cellTag(cell)) : nullptr;
 }
 
 void SeqNoteBtnControl::onMouseDown(double, double, const IMouseMod&) {

@@ -112,6 +112,18 @@ void IGraphics::controlNotified(IControl& control) {
     if (editListener_) editListener_(control.paramIdx(), control.value());
 }
 
+void IGraphics::controlShown(IControl& control) {
+    if (plugin_ == nullptr) return;
+    IParam* p = plugin_->param(control.paramIdx());
+    if (p == nullptr) return;
+    p->set(p->fromNormalized(control.value()));
+    updateControlsForParameter(control.paramIdx(), &control);
+}
+
+bool IGraphics::sendMessageToPlugin(int messageTag, int dataSize, const void* data) {
+    return plugin_ != nullptr && plugin_->OnMessage(messageTag, dataSize, data);
+}
+
 void IGraphics::deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) {
     if (IControl* c = getControlWithTag(tag)) c->onMessage(kind, byteCount, bytes);
 }

@@ -85,7 +85,14 @@ public:
     void updateControlsForParameter(int paramIdx, const IControl* except = nullptr);
     // Called by IControl::notify: sends the value to the parameter as a user edit.
     void controlNotified(IControl& control);
+    // Called by IControl::show: stores the value in the parameter without an
+    // edit (no OnParamChange) and lets the parameter's other controls follow.
+    void controlShown(IControl& control);
     void setEditListener(EditListener listener) { editListener_ = std::move(listener); }
+
+    // Sends a command to the plug-in (its OnMessage); false without a plug-in
+    // or when the plug-in does not understand it.
+    bool sendMessageToPlugin(int messageTag, int dataSize, const void* data);
 
     // Delivers a plug-in message to the control with that tag, if any.
     void deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) override;

@@ -1,4 +1,5 @@
 #include "CorvaneEditorFixture.h"
+#include "EditorCommands.h"
 #include "SyncMode.h"
 
 namespace {
@@ -122,13 +123,15 @@ TEST_F(PatternControls, KeyMenuHasTheTwentySixItemsAndOctaveButtonsNone) {
 
 TEST_F(PatternControls, ClearFromEWithOctav3LitClearsPattern16) {
     sendValue(305, 12);
+    plugin.idleCallback();
     seq().randomizePattern(16);
     seq().randomizePattern(4);
     ASSERT_FALSE(isCleared(seq().pattern(16)));
     contextMenu(309, 0);
     EXPECT_TRUE(isCleared(seq().pattern(16)));
     EXPECT_FALSE(isCleared(seq().pattern(4)));
-    // The grid refresh shows the current pattern (12), not the cleared one.
+    // The grid goes on showing the current pattern (12), not the cleared one.
+    plugin.idleCallback();
     EXPECT_EQ(shownGrid(), seq().patternToGrid());
 }
 
@@ -137,21 +140,39 @@ TEST_F(PatternControls, RandomizeFromTheMenuRefreshesTheGridOfTheCurrentPattern)
     plugin.idleCallback();
     contextMenu(308, 1); // "D#" in bank 0: pattern 3, the one on show
     EXPECT_FALSE(isCleared(seq().pattern(3)));
+    plugin.idleCallback(); // the new grid comes back as a record
     EXPECT_EQ(shownGrid(), PatternSequencer::patternToGrid(seq().pattern(3)));
 }
 
-TEST_F(PatternControls, CopyOntoThePatternOnShowLeavesTheGridUntilTheNextRecord) {
+TEST_F(PatternControls, CopyOntoThePatternOnShowRefreshesTheGrid) {
     sendValue(305, 0);
     plugin.idleCallback();
     seq().randomizePattern(1);
-    const GridCells before = shownGrid();
     edits.clear();
     contextMenu(306, 2); // copy C# (pattern 1) to pattern C on octav 2 (pattern 0, on show)
     EXPECT_TRUE(sameSteps(seq().pattern(0), seq().pattern(1)));
     EXPECT_TRUE(edits.empty());
-    EXPECT_EQ(shownGrid(), before);
+    plugin.idleCallback();
+    EXPECT_EQ(shownGrid(), PatternSequencer::patternToGrid(seq().pattern(1)));
     contextMenu(306, 25); // to pattern 23
     EXPECT_TRUE(sameSteps(seq().pattern(23), seq().pattern(1)));
+}
+
+// The editor's commands arrive as bytes; anything malformed is refused.
+TEST_F(PatternControls, MalformedPatternCommandsAreRefused) {
+    seq().randomizePattern(0);
+    const Pattern before = seq().pattern(0);
+    const auto bytes = editor_command::encode({0, 0});
+    const auto outOfRange = editor_command::encode({24, 0});
+    const auto badTarget = editor_command::encode({0, -1});
+    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 7, bytes.data()));
+    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 8, nullptr));
+    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 8, outOfRange.data()));
+    EXPECT_FALSE(plugin.OnMessage(editor_command::kCopyPattern, 8, badTarget.data()));
+    EXPECT_FALSE(plugin.OnMessage(99, 8, bytes.data()));
+    EXPECT_TRUE(sameSteps(seq().pattern(0), before));
+    EXPECT_TRUE(plugin.OnMessage(editor_command::kClearPattern, 8, bytes.data()));
+    EXPECT_TRUE(isCleared(seq().pattern(0)));
 }
 
 TEST_F(PatternControls, DismissingTheMenuChangesNothing) {
