@@ -1,5 +1,7 @@
 #include "IPlugAPP.h"
 
+#include "StateDocument.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -59,4 +61,36 @@ void IPlugAPP::setParameterNormalizedFromUser(int index, double normalized) {
 
 void IPlugAPP::sendControlMessage(int tag, int kind, int byteCount, const void* bytes) {
     if (editor_ != nullptr) editor_->deliverControlMessage(tag, kind, byteCount, bytes);
+}
+
+void IPlugAPP::setParameterFromState(int index, double value) {
+    IParam* p = param(index);
+    if (p == nullptr) return;
+    if (value != p->defaultValue()) {
+        setParameterFromUser(index, value);
+        return;
+    }
+    p->set(value);
+    OnParamChange(index);
+}
+
+bool IPlugAPP::OnMessage(int, int, const void*) {
+    return false;
+}
+
+std::string IPlugAPP::saveState() const {
+    StateDocument doc(stateFormat(), stateVersion());
+    doc.writeParameters(*this, [](int) { return true; });
+    return doc.text();
+}
+
+bool IPlugAPP::loadState(std::string_view text, std::string& reason) {
+    auto doc = StateDocument::parse(text, stateFormat(), stateVersion(), reason);
+    if (!doc) return false;
+    auto values = doc->parameterValues(
+        *this, [](int) { return true; }, reason);
+    if (!values) return false;
+    for (int i = 0; i < paramCount(); ++i)
+        setParameterFromState(i, (*values)[static_cast<size_t>(i)]);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EditorDelegate.h"
@@ -34,6 +35,9 @@ public:
     virtual void resetCallback() {}
     virtual void OnParamChange(int index);
     virtual void idleCallback() {}
+    // A command from the editor (user-interface thread): a tag of the
+    // plug-in's choosing and its bytes. Returns whether it was understood.
+    virtual bool OnMessage(int messageTag, int dataSize, const void* data);
 
     const PluginConfig& config() const { return config_; }
     int paramCount() const { return static_cast<int>(params_.size()); }
@@ -49,6 +53,22 @@ public:
     // change. A NaN is ignored: the value is kept and no change is reported.
     void setParameterFromUser(int index, double value);
     void setParameterNormalizedFromUser(int index, double normalized);
+    // A value read back from a saved state: as a user edit, except that the
+    // parameter's default is kept exactly as given (a default may lie off the
+    // step grid), so a saved state reads back as it was written.
+    void setParameterFromState(int index, double value);
+
+    // --- state (user-interface thread) ---
+    // The whole state as text. The base writes every parameter by name.
+    virtual std::string saveState() const;
+    // Reads a state that saveState wrote and applies it as user edits would.
+    // A damaged, truncated, foreign or newer state is refused with a reason
+    // and changes nothing. The base sets every parameter it names (others
+    // take their defaults) and ignores names it does not know.
+    virtual bool loadState(std::string_view text, std::string& reason);
+    // Format name and newest version of the state text.
+    virtual std::string stateFormat() const { return config_.pluginName + " state"; }
+    virtual int stateVersion() const { return 1; }
 
     double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
     void setSampleRate(double rate) { sampleRate_.store(rate, std::memory_order_relaxed); }

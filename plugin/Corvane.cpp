@@ -1,5 +1,7 @@
 #include "Corvane.h"
 
+#include "CorvaneState.h"
+#include "EditorCommands.h"
 #include "ParameterIds.h"
 #include "ParameterTable.h"
 
@@ -43,9 +45,9 @@ void Corvane::takeMidi(const MidiMessage& message, SyncMode mode) {
     case SyncMode::MidiPlay:
     case SyncMode::KeySync:
         if (kind == MidiMessage::kNoteOn)
-            voice_.handleNote(message.data1, message.data2);
+            voice_.handleNote(message.data1, message.data2, mode);
         else if (kind == MidiMessage::kNoteOff)
-            voice_.handleNote(message.data1, 0);
+            voice_.handleNote(message.data1, 0, mode);
         break;
     case SyncMode::HostSync:
     case SyncMode::InternalSync:
@@ -65,7 +67,7 @@ void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCoun
     SyncMode mode = seq.syncMode;
     if (mode == SyncMode::HostSync) seq.tempo = host.tempo;
     if ((mode == SyncMode::HostSync || mode == SyncMode::InternalSync) && !seq.sequencerRunning)
-        voice_.handleNote(36, 64);
+        voice_.handleNote(36, 64, mode);
     if (mode != SyncMode::Stop && seq.gridDirty) postGridFromAudioThread();
 
     // The mode is read once per block, like every other edit from the editor
@@ -228,4 +230,103 @@ void Corvane::idleCallback() {
     while (patternSender.take(value))
         sendControlMessage(readInt32LE(value.data()), 0, static_cast<int>(value.size()),
                            value.data());
+    if (patternToShow_ >= 0) {
+        value = makeValueRecord(kPatternTag, patternToShow_);
+        patternToShow_ = -1;
+        sendControlMessage(kPatternTag, 0, static_cast<int>(value.size()), value.data());
+    }
+}
+
+bool Corvane::OnMessage(int messageTag, int dataSize, const void* data) {
+    const auto command = editor_command::decode(dataSize, data);
+    if (!command || !PatternSequencer::validPattern(command->pattern)) return false;
+    PatternSequencer& seq = sequencer();
+    const int current = PatternSequencer::wrapPattern(seq.currentPattern);
+    switch (messageTag) {
+    case editor_command::kClearPattern:
+        seq.clearPattern(command->pattern);
+        if (command->pattern == current) postGridFromEditorThread();
+        return true;
+    case editor_command::kRandomizePattern:
+        seq.randomizePattern(command->pattern);
+        if (command->pattern == current) postGridFromEditorThread();
+        return true;
+    case editor_command::kCopyPattern:
+        if (!PatternSequencer::validPattern(command->target)) return false;
+        seq.copyPattern(command->pattern, command->target);
+        if (command->target == current) postGridFromEditorThread();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string Corvane::stateFormat() const {
+    return CorvaneState::kFormat;
+}
+
+int Corvane::stateVersion() const {
+    return CorvaneState::kVersion;
+}
+
+std::string Corvane::saveState() const {
+    return CorvaneState::capture(*this, sequencer(), sequencer().syncMode).text(*this);
+}
+
+bool Corvane::loadState(std::string_view text, std::string& reason) {
+    const auto state = CorvaneState::parse(*this, text, reason);
+    if (!state) return false;
+    applyState(*state);
+    return true;
+}
+
+void Corvane::applyState(const CorvaneState& state) {
+    PatternSequencer& seq = sequencer();
+    for (int p = 0; p < PatternSequencer::kPatterns; ++p) {
+        for (size_t s = 0; s < Pattern::kSteps; ++s) {
+            const CorvaneState::StepValues& v = state.patterns[static_cast<size_t>(p)][s];
+            Step& step = seq.pattern(p).steps[s];
+            step.key = v.key;
+            step.octave = v.octave;
+            step.accent = v.accent;
+            step.slide = v.slide;
+            step.gate = v.gate;
+        }
+    }
+    seq.octaveBank = state.octaveBank;
+    seq.currentPattern = state.currentPattern;
+
+    // The settings as edits, in index order; the mode switches take their
+    // saved values without acting, and the saved mode's own switch then
+    // selects it as a click would.
+    const std::array<int, 5> modeSwitch = {param::kStop, param::kMidiPlay, param::kKeySync,
+                                           param::kHostSync, param::kInternalSync};
+    const int chosen = modeSwitch[static_cast<size_t>(state.syncMode)];
+    for (int i = 0; i < paramCount(); ++i) {
+        if (!CorvaneState::storesParameter(i)) continue;
+        const double v = state.parameters[static_cast<size_t>(i)];
+        if (i >= param::kStop && i <= param::kMidiPlay)
+            param(i)->set(param(i)->constrain(v));
+        else
+            setParameterFromState(i, v);
+    }
+    setParameterFromUser(chosen, 1.0);
+
+    mirrorSelectionInParameters();
+    postGridFromEditorThread();
+    patternToShow_ = state.currentPattern;
+}
+
+void Corvane::mirrorSelectionInParameters() {
+    // The grid cells, pattern keys and octave switches show the current
+    // pattern; they take its values without an edit, as the editor's controls do.
+    const PatternSequencer& seq = sequencer();
+    const GridCells cells = seq.patternToGrid();
+    for (int c = 0; c < grid::kCells; ++c)
+        param(param::kSequencerButton0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
+    const int32_t current = PatternSequencer::wrapPattern(seq.currentPattern);
+    for (int k = 0; k < param::kPatternButtons; ++k)
+        param(param::kPatternButton0 + k)->set(current % 12 == k ? 1.0 : 0.0);
+    param(param::kOctav2)->set(current < 12 ? 1.0 : 0.0);
+    param(param::kOctav3)->set(current >= 12 ? 1.0 : 0.0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
 #include "MidiQueue.h"
@@ -19,9 +20,9 @@
 class Corvane final : public IPlugAPP {
 public:
     // Editor tags the audio side's records are addressed to.
-    static constexpr int kGridTag = 1;
-    static constexpr int kStepTag = 289;
-    static constexpr int kPatternTag = 305;
+    static constexpr int kGridTag = tag::kGridRecord;
+    static constexpr int kStepTag = tag::kStepRecord;
+    static constexpr int kPatternTag = tag::kPatternRecord;
 
     Corvane();
 
@@ -30,6 +31,17 @@ public:
     void resetCallback() override;
     void OnParamChange(int index) override;
     void idleCallback() override;
+    // The editor's pattern commands (EditorCommands.h): clear, randomise or
+    // copy a pattern; the grid is posted when the pattern shown changed.
+    bool OnMessage(int messageTag, int dataSize, const void* data) override;
+
+    // The whole state: parameters, the 24 patterns and the selection. Loading
+    // applies it as the user's own edits would, without waiting for the audio
+    // thread, and shows it in the editor at the next idle call.
+    std::string saveState() const override;
+    bool loadState(std::string_view text, std::string& reason) override;
+    std::string stateFormat() const override;
+    int stateVersion() const override;
 
     SynthVoice& voice() { return voice_; }
     const SynthVoice& voice() const { return voice_; }
@@ -49,10 +61,16 @@ private:
     void postGridFromEditorThread();
     void applyModeSwitch(int index);
     void takeMidi(const MidiMessage& message, SyncMode mode);
+    void applyState(const struct CorvaneState& state);
+    void mirrorSelectionInParameters();
 
     SynthVoice voice_;
     PatternChain chain_;
     HostAlignment host_;
     MidiQueue midiQueue_;
     VoiceSettingsMailbox pendingSettings_;
+    // A pattern number for the editor's pattern keys, delivered by the next idle
+    // call (user-interface thread only; -1: none). The pattern channel has the
+    // audio thread as its one producer, so the editor side does not post there.
+    int32_t patternToShow_ = -1;
 };

@@ -8,6 +8,10 @@ RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const Render
     plugin.parameterReset();
     plugin.setSampleRate(job.sampleRate);
     plugin.resetCallback();
+    if (!job.stateText.empty()) {
+        std::string reason;
+        plugin.loadState(job.stateText, reason);
+    }
     for (const auto& [index, value] : job.settings)
         plugin.setParameterFromUser(index, value);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "IPlugAPP.h"
@@ -21,7 +22,10 @@ struct RenderEvent {
 struct RenderJob {
     double sampleRate = 44100.0;
     int64_t frameCount = 0;
-    // Applied in order after the start-up reset, before the first block.
+    // A saved state, loaded after the start-up reset (empty: none). It must
+    // load: check it beforehand.
+    std::string stateText;
+    // Applied in order after the start-up reset and the state, before the first block.
     std::vector<std::pair<int, double>> settings;
     // Ascending by frame; equal frames keep their order.
     std::vector<RenderEvent> events;
@@ -37,7 +41,7 @@ struct RenderSink {
 enum class RenderOutcome { Completed, WriteFailed, Cancelled };
 
 // Drives a plug-in the way the standalone host does, without a device: the
-// parameter reset, the sample rate and resetCallback, the user's settings
+// parameter reset, the sample rate and resetCallback, the saved state, the user's settings
 // through the editor's path, then blockCallback in blocks of 64 frames (the
 // last one shorter). Before each block, the parameter changes and MIDI
 // messages whose frames fall inside it are handed over, MIDI through

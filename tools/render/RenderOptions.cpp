@@ -49,7 +49,8 @@ ParsedOptions parseRenderOptions(std::span<const std::string> args) {
         return parsed;
     };
     bool seenOutput = false, seenSeconds = false, seenRate = false, seenMidi = false,
-         seenEvents = false, seenFormat = false;
+         seenEvents = false, seenFormat = false, seenState = false, seenSaveState = false,
+         seenExport = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -116,6 +117,21 @@ ParsedOptions parseRenderOptions(std::span<const std::string> args) {
             if (!value(v) || v.empty()) return fail("--events needs a file name");
             if (!once(seenEvents)) return fail("--events is given twice");
             o.eventsPath = v;
+        } else if (name == "--state") {
+            if (!value(v) || v.empty()) return fail("--state needs a file name");
+            if (!once(seenState)) return fail("--state is given twice");
+            o.statePath = v;
+        } else if (name == "--save-state") {
+            if (!value(v) || v.empty()) return fail("--save-state needs a file name");
+            if (!once(seenSaveState)) return fail("--save-state is given twice");
+            o.saveStatePath = v;
+        } else if (name == "--export-midi") {
+            if (!value(v) || v.empty()) return fail("--export-midi needs a file name");
+            if (!once(seenExport)) return fail("--export-midi is given twice");
+            o.exportMidiPath = v;
+        } else if (name == "--chain") {
+            if (!takesNoValue()) return fail(name + " takes no value");
+            o.exportChain = true;
         } else if (name == "--format") {
             if (!value(v)) return fail("--format needs one of f32, f64, s16, s24");
             if (!once(seenFormat)) return fail("--format is given twice");
@@ -131,7 +147,10 @@ ParsedOptions parseRenderOptions(std::span<const std::string> args) {
     }
 
     if (o.help || o.listParameters) return parsed;
-    if (o.outputPath.empty()) return fail("no output file given (-o FILE)");
+    if (o.exportChain && o.exportMidiPath.empty())
+        return fail("--chain belongs to --export-midi FILE");
+    if (o.outputPath.empty() && o.saveStatePath.empty() && o.exportMidiPath.empty())
+        return fail("no output file given (-o FILE, --save-state FILE or --export-midi FILE)");
     const double dataBytes = roundHalfUp(o.seconds * o.sampleRate) * 2.0 * bytesPerSample(o.format);
     if (!(dataBytes <= kMaxWavDataBytes))
         return fail("--seconds " + std::to_string(o.seconds) +
@@ -143,8 +162,8 @@ std::string renderUsage(const std::string& programName) {
     return "Usage: " + programName +
            " -o FILE [options]\n"
            "Renders what the Corvane instrument plays, without a sound card, to a WAV file.\n"
-           "The instrument starts from its defaults (Internal Sync, 120 bpm, pattern 0), then\n"
-           "the --set settings are applied in order.\n"
+           "The instrument starts from its defaults (Internal Sync, 120 bpm, pattern 0) or\n"
+           "from a saved state (--state), then the --set settings are applied in order.\n"
            "\n"
            "  -o, --output FILE     WAV file to write (written beside as a temporary file,\n"
            "                        renamed into place when complete)\n"
@@ -161,6 +180,13 @@ std::string renderUsage(const std::string& programName) {
            "                                                     holding FRAME\n"
            "                        blank lines and '#' comments are allowed\n"
            "  --format F            sample format: f32 (default), f64, s16, s24\n"
+           "  --state FILE          start from a state saved by Corvane (.corvane) instead\n"
+           "                        of the defaults\n"
+           "  --save-state FILE     write the instrument's state as it stands at the end\n"
+           "  --export-midi FILE    write the current pattern as a Standard MIDI File\n"
+           "  --chain               with --export-midi: the chain of \"Loop size\" patterns\n"
+           "  -o may be left out when --save-state or --export-midi is given: nothing is\n"
+           "  rendered then.\n"
            "  --list-params         print every parameter's name, range and default\n"
            "  -h, --help            show this text\n"
            "\n"

@@ -17,6 +17,10 @@ struct RenderOptions {
     std::vector<ParameterAssignment> settings; // --set, in command-line order
     std::string midiPath;
     std::string eventsPath;
+    std::string statePath;      // --state: start from this saved state
+    std::string saveStatePath;  // --save-state: write the state as it stands at the end
+    std::string exportMidiPath; // --export-midi: the current pattern (or chain) as MIDI
+    bool exportChain = false;
     SampleFormat format = SampleFormat::Float32;
     bool help = false;
     bool listParameters = false;

@@ -12,12 +12,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "AudioFileWriter.h"
 #include "Corvane.h"
 #include "EventFileReader.h"
 #include "MidiFileReader.h"
 #include "OfflineRenderer.h"
 #include "ParameterLookup.h"
+#include "PatternMidiExport.h"
+#include "PatternNames.h"
+#include "ReadFile.h"
 #include "RenderOptions.h"
 
 namespace {
@@ -31,17 +35,15 @@ int badInput(const std::string& message) {
     return kBadInput;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+// Reads a whole input file, or says which one could not be read and why.
+bool readInput(const std::string& path, std::string& bytes, std::string& error) {
+    std::string reason;
+    auto text = readWholeFile(path, reason);
+    if (!text) {
+        error = "cannot read " + path + ": " + reason;
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "reading " + path + " failed";
-        return false;
-    }
+    bytes = std::move(*text);
     return true;
 }
 
@@ -128,6 +130,32 @@ private:
     bool held_ = true;
 };
 
+// The state and the MIDI export as the instrument stands after the render.
+int writeExports(const Corvane& plugin, const RenderOptions& options) {
+    if (!options.saveStatePath.empty()) {
+        const std::string failure = writeFileAtomically(options.saveStatePath, plugin.saveState());
+        if (!failure.empty())
+            return badInput("cannot write " + options.saveStatePath + ": " + failure);
+    }
+    if (!options.exportMidiPath.empty()) {
+        const PatternSequencer& seq = plugin.sequencer();
+        const int current = PatternSequencer::wrapPattern(seq.currentPattern);
+        const int loopSize =
+            static_cast<int>(plugin.param(plugin.paramIndex("Loop size"))->value());
+        const std::vector<int> patterns = options.exportChain
+                                              ? midi_export::chainOrder(current, loopSize)
+                                              : std::vector<int>{current};
+        const std::vector<uint8_t> bytes =
+            midi_export::write(seq, patterns, seq.tempo, pattern_names::name(patterns.front()));
+        const std::string failure = writeFileAtomically(
+            options.exportMidiPath,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!failure.empty())
+            return badInput("cannot write " + options.exportMidiPath + ": " + failure);
+    }
+    return 0;
+}
+
 int run(const std::vector<std::string>& args) {
     const ParsedOptions parsed = parseRenderOptions(args);
     if (parsed.error) return badInput(*parsed.error + " (see --help)");
@@ -146,8 +174,16 @@ int run(const std::vector<std::string>& args) {
 
     RenderJob job;
     job.sampleRate = options.sampleRate;
-    job.frameCount = options.frameCount();
+    job.frameCount = options.outputPath.empty() ? 0 : options.frameCount();
     std::string error;
+    if (!options.statePath.empty()) {
+        if (!readInput(options.statePath, job.stateText, error)) return badInput(error);
+        // Checked on an instrument of its own, so the render starts from a state that loads.
+        Corvane probe;
+        std::string reason;
+        if (!probe.loadState(job.stateText, reason))
+            return badInput("state file " + options.statePath + ": " + reason);
+    }
     for (const ParameterAssignment& a : options.settings) {
         const auto setting = resolveSetting(plugin, a, error);
         if (!setting) return badInput("--set: " + error);
@@ -156,7 +192,7 @@ int run(const std::vector<std::string>& args) {
 
     if (!options.midiPath.empty()) {
         std::string bytes;
-        if (!readWholeFile(options.midiPath, bytes, error)) return badInput(error);
+        if (!readInput(options.midiPath, bytes, error)) return badInput(error);
         const MidiFileContents midi =
             readMidiFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                          options.sampleRate);
@@ -172,7 +208,7 @@ int run(const std::vector<std::string>& args) {
     }
     if (!options.eventsPath.empty()) {
         std::string text;
-        if (!readWholeFile(options.eventsPath, text, error)) return badInput(error);
+        if (!readInput(options.eventsPath, text, error)) return badInput(error);
         const EventFileContents file = readEventFile(text);
         if (file.error)
             return badInput("event file " + options.eventsPath + ", " + file.error->describe());
@@ -205,14 +241,15 @@ int run(const std::vector<std::string>& args) {
 
     HeldSignals signals;
     AudioFileWriter writer;
-    if (!writer.open(options.outputPath, options.format, options.sampleRate, error))
+    const bool renderAudio = !options.outputPath.empty();
+    if (renderAudio && !writer.open(options.outputPath, options.format, options.sampleRate, error))
         return badInput(error);
 
     ProgressLine progress(job.frameCount, job.sampleRate);
     int64_t blocks = 0;
     RenderSink sink;
     sink.write = [&](const double* left, const double* right, int frames) {
-        return writer.write(left, right, frames, error);
+        return !renderAudio || writer.write(left, right, frames, error);
     };
     sink.keepGoing = [&](int64_t done) {
         // Checking for a signal costs a system call; every 16 blocks is often enough.
@@ -236,12 +273,12 @@ int run(const std::vector<std::string>& args) {
         signals.release(); // the held signal ends the process here
         return 130;
     }
-    if (!writer.commit(error)) {
+    if (renderAudio && !writer.commit(error)) {
         progress.abandon();
         return badInput(error);
     }
     progress.finish();
-    return 0;
+    return writeExports(plugin, options);
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PatternSequencer.h"
+#include "SyncMode.h"
+
+class IPlugAPP;
+
+// The instrument's whole state as the state file holds it. Reading builds one
+// of these and checks every field before anything of the instrument changes.
+struct CorvaneState {
+    struct StepValues {
+        int key = 0;
+        int octave = 0;
+        bool accent = false;
+        bool slide = false;
+        bool gate = true;
+    };
+    using PatternValues = std::array<StepValues, Pattern::kSteps>;
+
+    static constexpr const char* kFormat = "Corvane state";
+    static constexpr int kVersion = 1;
+
+    std::vector<double> parameters; // every index; those the file does not hold at their defaults
+    SyncMode syncMode = SyncMode::InternalSync;
+    int octaveBank = 0;
+    int currentPattern = 0;
+    std::array<PatternValues, PatternSequencer::kPatterns> patterns{};
+
+    // Whether a parameter is kept by name in the file: the sound, tempo, mode
+    // and loop-size settings. Grid cells, lamps, pattern keys and octave
+    // switches are views of the patterns and the selection, which the file
+    // holds as such; the three pattern commands act once and are not state.
+    static bool storesParameter(int index);
+
+    static CorvaneState capture(const IPlugAPP& plugin, const PatternSequencer& sequencer,
+                                SyncMode mode);
+    std::string text(const IPlugAPP& plugin) const;
+    static std::optional<CorvaneState> parse(const IPlugAPP& plugin, std::string_view text,
+                                             std::string& reason);
+};
