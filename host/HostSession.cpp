@@ -92,13 +92,26 @@ bool HostSession::resolveAudioDevices() {
     return ok;
 }
 
-bool HostSession::startAudio() {
+void HostSession::followServerRate(bool write) {
+    if (live_.driver != drivers::kLowLatency) return;
+    for (const auto& device : backend_->devices()) {
+        if (device.name != live_.outputDevice || device.sampleRates.empty()) continue;
+        const auto& rates = device.sampleRates;
+        if (std::find(rates.begin(), rates.end(), live_.sampleRate) != rates.end()) return;
+        live_.sampleRate = rates.front();
+        if (write) saveSettings();
+        return;
+    }
+}
+
+bool HostSession::startAudio(bool writeRate) {
     stopAudio();
     if (!backend_) createAudioBackend();
     if (!resolveAudioDevices()) {
         messageBox_(kNoDeviceMessage, kNoDeviceCaption);
         return false;
     }
+    followServerRate(writeRate);
     plugin_.setSampleRate(live_.sampleRate);
     plugin_.resetCallback();
     adapter_.reset();
@@ -106,6 +119,9 @@ bool HostSession::startAudio() {
         backend_->startStream(live_.outputDevice, live_.sampleRate, live_.buffer, adapter_);
     if (!error.empty()) {
         std::cerr << "Corvane: audio stays off, the device refused the stream: " << error << '\n';
+        messageBox_(kStreamRefusedMessage + error +
+                        "\nChoose another device, rate or buffer size in Preferences.",
+                    kNoDeviceCaption);
         return false;
     }
     running_ = live_;

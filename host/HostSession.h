@@ -31,6 +31,9 @@ public:
         "Audio has stopped: the audio device or server went away.\n"
         "When it is back, choose Apply or OK in Preferences to start audio again.";
     static constexpr const char* kSettingsCaption = "Settings not saved";
+    // When the device refuses the stream; followed by the driver's reason and
+    // captioned kNoDeviceCaption.
+    static constexpr const char* kStreamRefusedMessage = "Audio could not start: ";
 
     // store may be null: nothing is then read or written.
     HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
@@ -58,8 +61,10 @@ public:
 
     // Resolves the stored device names (falling back to the driver's defaults
     // and rewriting the file), resets the plug-in and starts the stream.
-    // Returns false when audio stays off.
-    bool startAudio();
+    // Returns false when audio stays off. A rate taken from a JACK server is
+    // written to the file only with `writeRate` (not for Apply, which writes
+    // nothing).
+    bool startAudio(bool writeRate = true);
     void stopAudio();
     bool audioRunning() const { return running_.has_value(); }
     // Polled from the user-interface thread. When the stream that ran has
@@ -73,6 +78,9 @@ public:
 
 private:
     bool resolveAudioDevices();
+    // A JACK server runs at one rate: a stored rate it does not run at becomes
+    // the server's, and the file is rewritten.
+    void followServerRate(bool write);
     void reportSaveFailure(const std::string& reason, bool userRequested);
 
     IPlugAPP& plugin_;

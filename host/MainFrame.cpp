@@ -9,6 +9,7 @@
 
 #include "CorvaneLayout.h"
 #include "EditorPanel.h"
+#include "IGraphics.h"
 #include "IPlugAPP.h"
 #include "MenuIds.h"
 
@@ -41,8 +42,24 @@ MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
 
 void MainFrame::buildMenu() {
     auto* file = new wxMenu;
+    file->Append(toolkitId(menu_ids::kNew), "&New");
+    file->Append(toolkitId(menu_ids::kOpen), "&Open...\tCtrl+O");
+    file->Append(toolkitId(menu_ids::kSave), "&Save\tCtrl+S");
+    file->Append(toolkitId(menu_ids::kSaveAs), "Save &As...\tCtrl+Shift+S");
+    file->AppendSeparator();
+    file->Append(toolkitId(menu_ids::kExportPattern), "Export &Pattern as MIDI...");
+    file->Append(toolkitId(menu_ids::kExportChain), "Export &Chain as MIDI...");
+    file->AppendSeparator();
     file->Append(toolkitId(menu_ids::kPreferences), "&Preferences...\tCtrl+,");
     file->Append(toolkitId(menu_ids::kQuit), "&Quit");
+    for (int id : {menu_ids::kNew, menu_ids::kOpen, menu_ids::kSave, menu_ids::kSaveAs,
+                   menu_ids::kExportPattern, menu_ids::kExportChain})
+        Bind(
+            wxEVT_MENU,
+            [this, id](wxCommandEvent&) {
+                if (actions_.document) actions_.document(id);
+            },
+            toolkitId(id));
     auto* help = new wxMenu;
     help->Append(toolkitId(menu_ids::kAbout), "&About");
     help->Append(toolkitId(menu_ids::kReadManual), "&Read Manual");
@@ -51,9 +68,12 @@ void MainFrame::buildMenu() {
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
-    wxAcceleratorEntry keys[1];
+    wxAcceleratorEntry keys[4];
     keys[0].Set(wxACCEL_CTRL, ',', toolkitId(menu_ids::kPreferences));
-    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    keys[1].Set(wxACCEL_CTRL, 'S', toolkitId(menu_ids::kSave));
+    keys[2].Set(wxACCEL_CTRL, 'O', toolkitId(menu_ids::kOpen));
+    keys[3].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 'S', toolkitId(menu_ids::kSaveAs));
+    SetAcceleratorTable(wxAcceleratorTable(4, keys));
 
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { actions_.preferences(); },
@@ -103,9 +123,19 @@ void MainFrame::bringToFront() {
     RequestUserAttention();
 }
 
+void MainFrame::refreshEditor() {
+    auto* panel = dynamic_cast<EditorPanel*>(editor_);
+    if (panel != nullptr && panel->graphics() != nullptr)
+        panel->graphics()->syncControlsFromParameters();
+}
+
 void MainFrame::onTimer(wxTimerEvent&) {
     if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
     if (actions_.checkAudio) actions_.checkAudio();
+    if (actions_.title) {
+        const wxString title = wxString::FromUTF8(actions_.title());
+        if (title != GetTitle()) SetTitle(title);
+    }
 }
 
 void MainFrame::onClose(wxCloseEvent&) {

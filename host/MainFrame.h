@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -16,11 +17,16 @@ public:
         std::function<void()> shutdown;       // stops audio and MIDI before the window goes
         std::function<bool()> raiseRequested; // polled every 100 ms: a later start knocked
         std::function<void()> checkAudio;     // polled every 100 ms: has the stream ended?
+        std::function<void(int)> document;    // a File menu command (menu_ids::kNew ...)
+        std::function<std::string()> title;   // polled every 100 ms: the window title
     };
 
     MainFrame(IPlugAPP& plugin, Actions actions);
 
     void bringToFront();
+    // The editor takes every control's value from its parameter (after a
+    // whole state was loaded).
+    void refreshEditor();
 
 private:
     void buildMenu();

@@ -258,7 +258,7 @@ void PreferencesModel::pressConfig() {
 }
 
 void PreferencesModel::apply() {
-    session_.startAudio();
+    session_.startAudio(false);
 }
 
 void PreferencesModel::ok() {

@@ -13,17 +13,21 @@
 #include "CallbackTimer.h"
 #include "Corvane.h"
 #include "CorvaneLayout.h"
+#include "DocumentCommands.h"
 #include "HostSession.h"
 #include "InstanceLink.h"
 #include "InstanceLock.h"
 #include "MainFrame.h"
+#include "MenuIds.h"
 #include "MidiInputQueue.h"
 #include "PreferencesDialog.h"
 #include "PreferencesIds.h"
 #include "PreferencesModel.h"
 #include "RtAudioBackend.h"
 #include "RtMidiBackend.h"
+#include "SessionKeeper.h"
 #include "SettingsFile.h"
+#include "WxDocumentDialogs.h"
 
 StandaloneApp::StandaloneApp() = default;
 
@@ -101,15 +105,35 @@ bool StandaloneApp::OnInit() {
     session_->openMidiInput();
     session_->openMidiOutput();
     plugin_->parameterReset();
+    // The state New returns to: the start-up defaults, before any session.
+    const std::string defaults = plugin_->saveState();
     session_->startAudio();
+
+    // The last session comes back after the stream has started, so that the
+    // stream's own reset does not undo any of it.
+    const auto showBox = [this](const std::string& message, const std::string& caption) {
+        wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
+                     wxOK | wxICON_WARNING, frame_);
+    };
+    keeper_ = std::make_unique<SessionKeeper>(*plugin_, folder, showBox);
+    keeper_->restore();
+    dialogs_ = std::make_unique<WxDocumentDialogs>([this] { return frame_; });
+    document_ = std::make_unique<DocumentCommands>(*plugin_, *dialogs_, defaults, [this] {
+        if (frame_ != nullptr) frame_->refreshEditor();
+    });
 
     link_ = std::make_unique<InstanceLink>();
     link_->listen(folder / "corvane.sock");
-    frame_ = new MainFrame(*plugin_, {[this] { showPreferences(); }, [this] { shutdown(); },
-                                      [this] { return link_->takeRaiseRequest(); },
-                                      [this] {
-                                          if (session_) session_->checkStream();
-                                      }});
+    frame_ = new MainFrame(
+        *plugin_,
+        {[this] { showPreferences(); }, [this] { shutdown(); },
+         [this] { return link_->takeRaiseRequest(); },
+         [this] {
+             if (session_) session_->checkStream();
+             if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
+         },
+         [this](int id) { documentCommand(id); },
+         [this] { return document_ ? document_->windowTitle() : std::string("Corvane"); }});
     frame_->Show();
     SetTopWindow(frame_);
     if (closeRequested_) CallAfter([this] { requestClose(); });
@@ -149,6 +173,28 @@ void StandaloneApp::showPreferences() {
         model.cancel();
 }
 
+void StandaloneApp::documentCommand(int id) {
+    if (!document_) return;
+    switch (id) {
+    case menu_ids::kNew:
+        return document_->newDocument();
+    case menu_ids::kOpen:
+        return document_->open();
+    case menu_ids::kSave:
+        document_->save();
+        return;
+    case menu_ids::kSaveAs:
+        document_->saveAs();
+        return;
+    case menu_ids::kExportPattern:
+        return document_->exportPattern();
+    case menu_ids::kExportChain:
+        return document_->exportChain();
+    default:
+        return;
+    }
+}
+
 void StandaloneApp::requestClose() {
     closeRequested_ = true;
     if (preferences_ != nullptr) {
@@ -161,6 +207,10 @@ void StandaloneApp::requestClose() {
 }
 
 void StandaloneApp::shutdown() {
+    // Whatever was made last goes to the session file before anything stops.
+    if (keeper_) keeper_->saveNow();
+    keeper_.reset();
+    document_.reset();
     // Audio and MIDI stop before the instrument goes away.
     session_.reset();
     midi_.reset();

@@ -6,6 +6,9 @@
 class BlockAdapter;
 class CallbackTimer;
 class Corvane;
+class DocumentCommands;
+class DocumentDialogs;
+class SessionKeeper;
 class HostSession;
 class InstanceLink;
 class InstanceLock;
@@ -32,6 +35,7 @@ public:
 
 private:
     void showPreferences();
+    void documentCommand(int id);
     void shutdown();
 
     bool secondInstance_ = false;
@@ -47,5 +51,8 @@ private:
     std::unique_ptr<CallbackTimer> callbackTimer_; // CORVANE_CALLBACK_STATS=1
     std::unique_ptr<RtMidiBackend> midi_;
     std::unique_ptr<HostSession> session_;
+    std::unique_ptr<SessionKeeper> keeper_;
+    std::unique_ptr<DocumentDialogs> dialogs_;
+    std::unique_ptr<DocumentCommands> document_;
     MainFrame* frame_ = nullptr;
 };

@@ -19,6 +19,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
     bool running();
     // Exit status (or 128 + signal), once it has ended within the timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);

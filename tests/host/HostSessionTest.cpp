@@ -162,12 +162,36 @@ TEST_F(Session, NoDevicesAtAllShowsTheErrorBox) {
     EXPECT_FALSE(session_->audioRunning());
 }
 
-TEST_F(Session, RefusedStreamShowsNoBoxAndLeavesAudioOff) {
+TEST_F(Session, RefusedStreamIsShownWithTheReasonAndLeavesAudioOff) {
     alsa_.refuseWith = "rate not supported";
     startUp();
-    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Error: Audio could not start: rate not supported", 0), 0u)
+        << boxes_[0];
     EXPECT_FALSE(session_->audioRunning());
     EXPECT_FALSE(session_->runningSettings());
+}
+
+// A JACK server runs at one rate: the stored rate (44100 from a first run)
+// becomes the server's, the file keeps it, and audio plays.
+TEST_F(Session, LowLatencyDriverTakesTheServersRate) {
+    for (const char* stored : {"", "sr=44100\n", "sr=96000\n"}) {
+        SCOPED_TRACE(stored);
+        writeFile(std::string("[audio]\ndriver=1\noutdev=system\n") + stored);
+        startUp();
+        EXPECT_TRUE(session_->audioRunning());
+        EXPECT_TRUE(boxes_.empty());
+        ASSERT_FALSE(current_->starts.empty());
+        EXPECT_EQ(current_->starts.back().rate, 48000);
+        EXPECT_EQ(fileSettings().sampleRate, 48000);
+        session_->stopAudio();
+    }
+    // ALSA keeps the stored rate: a card may offer several.
+    writeFile("[audio]\ndriver=0\nsr=44100\n");
+    session_->loadSettings();
+    session_->createAudioBackend();
+    session_->startAudio();
+    EXPECT_EQ(current_->starts.back().rate, 44100);
 }
 
 TEST_F(Session, LowLatencyDriverLooksUpTheOutputDeviceForBothDirections) {

@@ -83,3 +83,18 @@ void XSession::focus(const Window& window) {
     XSetInputFocus(display_, window.id, RevertToParent, CurrentTime);
     XFlush(display_);
 }
+
+std::vector<uint32_t> XSession::capture(int x, int y, int width, int height) {
+    std::vector<uint32_t> pixels;
+    if (display_ == nullptr || width <= 0 || height <= 0) return pixels;
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, col, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}

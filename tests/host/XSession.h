@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -27,6 +29,9 @@ public:
     // The window manager's close request (WM_DELETE_WINDOW).
     void requestClose(const Window& window);
     void focus(const Window& window);
+    // The screen's pixels (0xRRGGBB) in a rectangle, row by row; empty when
+    // the rectangle is not on the screen.
+    std::vector<uint32_t> capture(int x, int y, int width, int height);
 
 private:
     _XDisplay* display_ = nullptr;

@@ -1,0 +1,141 @@
+#include "DocumentCommands.h"
+
+#include "AtomicFile.h"
+#include "Corvane.h"
+#include "ParameterIds.h"
+#include "PatternMidiExport.h"
+#include "PatternNames.h"
+#include "ReadFile.h"
+
+namespace {
+
+const DocumentDialogs::FileKind kStateFiles{"Corvane files", "corvane"};
+const DocumentDialogs::FileKind kMidiFiles{"Standard MIDI files", "mid"};
+
+std::filesystem::path withExtension(std::filesystem::path path, const std::string& extension) {
+    if (path.extension() != "." + extension) path += "." + extension;
+    return path;
+}
+
+} // namespace
+
+DocumentCommands::DocumentCommands(Corvane& plugin, DocumentDialogs& dialogs,
+                                   std::string defaultState, std::function<void()> loaded)
+    : plugin_(plugin), dialogs_(dialogs), defaultState_(std::move(defaultState)),
+      loaded_(std::move(loaded)), savedState_(plugin.saveState()) {}
+
+void DocumentCommands::markUnmodified() {
+    savedState_ = plugin_.saveState();
+}
+
+bool DocumentCommands::modified() const {
+    return plugin_.saveState() != savedState_;
+}
+
+std::string DocumentCommands::documentName() const {
+    return path_ ? path_->filename().string() : std::string("Untitled");
+}
+
+std::string DocumentCommands::windowTitle() const {
+    const bool changed = modified();
+    if (!path_ && !changed) return "Corvane";
+    return documentName() + (changed ? "*" : "") + " - Corvane";
+}
+
+bool DocumentCommands::settleChanges() {
+    if (!modified()) return true;
+    switch (dialogs_.askSaveChanges(documentName())) {
+    case DocumentDialogs::Answer::Save:
+        return save();
+    case DocumentDialogs::Answer::Discard:
+        return true;
+    case DocumentDialogs::Answer::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void DocumentCommands::newDocument() {
+    if (!settleChanges()) return;
+    std::string reason;
+    if (!plugin_.loadState(defaultState_, reason)) return; // our own text: always loads
+    path_.reset();
+    savedState_ = plugin_.saveState();
+    if (loaded_) loaded_();
+}
+
+void DocumentCommands::open() {
+    if (!settleChanges()) return;
+    if (const auto path = dialogs_.askOpenPath(kStateFiles)) openPath(*path);
+}
+
+bool DocumentCommands::openPath(const std::filesystem::path& path) {
+    std::string reason;
+    const auto text = readWholeFile(path, reason);
+    if (text && plugin_.loadState(*text, reason)) {
+        path_ = path;
+        savedState_ = plugin_.saveState();
+        if (loaded_) loaded_();
+        return true;
+    }
+    dialogs_.showMessage("Corvane cannot open " + path.string() + ":\n" + reason +
+                             "\nNothing was changed.",
+                         kCantOpenCaption);
+    return false;
+}
+
+bool DocumentCommands::save() {
+    if (!path_) return saveAs();
+    return writeTo(*path_);
+}
+
+bool DocumentCommands::saveAs() {
+    const auto chosen = dialogs_.askSavePath(
+        "Save As", documentName() == "Untitled" ? "Untitled.corvane" : documentName(), kStateFiles);
+    if (!chosen) return false;
+    return writeTo(withExtension(*chosen, kStateFiles.extension));
+}
+
+bool DocumentCommands::writeTo(const std::filesystem::path& path) {
+    const std::string state = plugin_.saveState();
+    const std::string failure = writeFileAtomically(path, state);
+    if (!failure.empty()) {
+        dialogs_.showMessage("Corvane cannot save " + path.string() + ":\n" + failure +
+                                 "\nA file that was there is left as it was.",
+                             kCantSaveCaption);
+        return false;
+    }
+    path_ = path;
+    savedState_ = state;
+    return true;
+}
+
+void DocumentCommands::exportPattern() {
+    exportMidi(false);
+}
+
+void DocumentCommands::exportChain() {
+    exportMidi(true);
+}
+
+void DocumentCommands::exportMidi(bool chain) {
+    const PatternSequencer& seq = plugin_.sequencer();
+    const int current = PatternSequencer::wrapPattern(seq.currentPattern);
+    const int loopSize = static_cast<int>(plugin_.param(param::kLoopSize)->value());
+    const std::vector<int> patterns =
+        chain ? midi_export::chainOrder(current, loopSize) : std::vector<int>{current};
+    const std::string name = pattern_names::name(patterns.front());
+    std::string suggested = name;
+    for (char& c : suggested)
+        if (c == ' ' || c == '#') c = c == '#' ? 's' : '-';
+    const auto chosen = dialogs_.askSavePath(
+        chain ? "Export Chain as MIDI" : "Export Pattern as MIDI", suggested + ".mid", kMidiFiles);
+    if (!chosen) return;
+    const std::vector<uint8_t> bytes = midi_export::write(seq, patterns, seq.tempo, name);
+    const auto path = withExtension(*chosen, kMidiFiles.extension);
+    const std::string failure = writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!failure.empty())
+        dialogs_.showMessage("Corvane cannot write " + path.string() + ":\n" + failure,
+                             kCantSaveCaption);
+}

@@ -1,0 +1,184 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+#include "Corvane.h"
+#include "DocumentCommands.h"
+#include "ParameterIds.h"
+#include "SessionKeeper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScriptedDialogs : DocumentDialogs {
+    std::optional<fs::path> openPath;
+    std::optional<fs::path> savePath;
+    Answer answer = Answer::Cancel;
+    std::vector<std::string> asked;
+    std::vector<std::string> messages;
+
+    std::optional<fs::path> askOpenPath(const FileKind&) override { return openPath; }
+    std::optional<fs::path> askSavePath(const std::string& title, const std::string& suggested,
+                                        const FileKind&) override {
+        asked.push_back(title + ": " + suggested);
+        return savePath;
+    }
+    Answer askSaveChanges(const std::string& name) override {
+        asked.push_back("save changes to " + name);
+        return answer;
+    }
+    void showMessage(const std::string& message, const std::string& caption) override {
+        messages.push_back(caption + ": " + message);
+    }
+};
+
+class Documents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/corvane-doc-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        plugin_.parameterReset();
+        defaults_ = plugin_.saveState();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void edit() {
+        plugin_.setParameterFromUser(param::kCutOff, 1500);
+        plugin_.sequencer().randomizePattern(4);
+    }
+
+    fs::path root_;
+    Corvane plugin_;
+    std::string defaults_;
+    ScriptedDialogs dialogs_;
+    int loads_ = 0;
+};
+
+TEST_F(Documents, SaveAsOpenAndTheTitleFollowTheFile) {
+    DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
+    EXPECT_EQ(doc.windowTitle(), "Corvane");
+    edit();
+    EXPECT_EQ(doc.windowTitle(), "Untitled* - Corvane");
+    dialogs_.savePath = root_ / "bassline"; // the extension is added
+    ASSERT_TRUE(doc.save());                // an untitled document asks where
+    EXPECT_EQ(doc.windowTitle(), "bassline.corvane - Corvane");
+    EXPECT_EQ(read(root_ / "bassline.corvane"), plugin_.saveState());
+
+    plugin_.setParameterFromUser(param::kTempo, 90);
+    EXPECT_EQ(doc.windowTitle(), "bassline.corvane* - Corvane");
+    dialogs_.answer = DocumentDialogs::Answer::Discard;
+    doc.newDocument();
+    EXPECT_EQ(plugin_.saveState(), defaults_);
+    EXPECT_EQ(doc.windowTitle(), "Corvane");
+
+    dialogs_.openPath = root_ / "bassline.corvane";
+    doc.open();
+    EXPECT_EQ(plugin_.param(param::kCutOff)->value(), 1500.0);
+    EXPECT_EQ(plugin_.param(param::kTempo)->value(), 120.0);
+    EXPECT_EQ(doc.windowTitle(), "bassline.corvane - Corvane");
+    EXPECT_EQ(loads_, 2);
+}
+
+TEST_F(Documents, UnsavedChangesAreOfferedAndCancelKeepsEverything) {
+    DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
+    edit();
+    const std::string edited = plugin_.saveState();
+    dialogs_.answer = DocumentDialogs::Answer::Cancel;
+    doc.newDocument();
+    dialogs_.openPath = root_ / "never-asked.corvane";
+    doc.open();
+    EXPECT_EQ(plugin_.saveState(), edited);
+    EXPECT_EQ(dialogs_.asked,
+              (std::vector<std::string>{"save changes to Untitled", "save changes to Untitled"}));
+    // "Save" that is then cancelled in the file dialog cancels New as well.
+    dialogs_.answer = DocumentDialogs::Answer::Save;
+    doc.newDocument();
+    EXPECT_EQ(plugin_.saveState(), edited);
+    dialogs_.savePath = root_ / "kept.corvane";
+    doc.newDocument();
+    EXPECT_EQ(read(root_ / "kept.corvane"), edited);
+    EXPECT_EQ(plugin_.saveState(), defaults_);
+}
+
+TEST_F(Documents, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
+    DocumentCommands doc(plugin_, dialogs_, defaults_, {});
+    edit();
+    doc.markUnmodified();
+    const std::string before = plugin_.saveState();
+    std::ofstream(root_ / "other.corvane") << "{\"format\": \"Corvane state\", \"version\": 7}";
+    for (const fs::path& bad : {root_ / "other.corvane", root_ / "missing.corvane", root_}) {
+        dialogs_.messages.clear();
+        EXPECT_FALSE(doc.openPath(bad));
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << bad;
+        EXPECT_EQ(dialogs_.messages[0].rfind("Cannot open: Corvane cannot open " + bad.string(), 0),
+                  0u)
+            << dialogs_.messages[0];
+        EXPECT_EQ(plugin_.saveState(), before);
+        EXPECT_EQ(doc.windowTitle(), "Corvane");
+    }
+    EXPECT_NE(dialogs_.messages[0].find("not a file"), std::string::npos);
+}
+
+TEST_F(Documents, SessionIsWrittenOnceTheStateSettlesAndOnQuit) {
+    using namespace std::chrono_literals;
+    std::vector<std::string> boxes;
+    SessionKeeper keeper(
+        plugin_, root_ / "Corvane",
+        [&](const std::string& m, const std::string& c) { boxes.push_back(c + m); });
+    EXPECT_FALSE(keeper.restore());
+    const auto t0 = SessionKeeper::Clock::now();
+    keeper.poll(t0);
+    EXPECT_FALSE(fs::exists(keeper.file())); // nothing made yet, nothing written
+    edit();
+    keeper.poll(t0 + 100ms);
+    keeper.poll(t0 + 600ms);
+    EXPECT_FALSE(fs::exists(keeper.file())); // still settling
+    keeper.poll(t0 + 1200ms);
+    EXPECT_EQ(read(keeper.file()), plugin_.saveState());
+    plugin_.setParameterFromUser(param::kVolume, -30);
+    keeper.saveNow();
+    EXPECT_EQ(read(keeper.file()), plugin_.saveState());
+    EXPECT_TRUE(boxes.empty());
+
+    Corvane next;
+    next.parameterReset();
+    SessionKeeper again(next, root_ / "Corvane", {});
+    EXPECT_TRUE(again.restore());
+    EXPECT_EQ(next.saveState(), plugin_.saveState());
+}
+
+TEST_F(Documents, DamagedSessionIsKeptAsideAndFailedWritesAreToldOnce) {
+    std::vector<std::string> boxes;
+    auto box = [&](const std::string& m, const std::string& c) { boxes.push_back(c + ": " + m); };
+    const fs::path folder = root_ / "Corvane";
+    fs::create_directories(folder);
+    std::ofstream(folder / "session.corvane") << "{\"format\": \"Corvane state\", \"vers";
+    SessionKeeper keeper(plugin_, folder, box);
+    EXPECT_FALSE(keeper.restore());
+    EXPECT_EQ(plugin_.saveState(), defaults_);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Session not restored", 0), 0u);
+    EXPECT_NE(boxes[0].find(keeper.keptAside().string()), std::string::npos);
+    EXPECT_EQ(read(keeper.keptAside()), "{\"format\": \"Corvane state\", \"vers");
+    EXPECT_FALSE(fs::exists(keeper.file()));
+
+    // A folder in the way of the file: every write fails; told once.
+    fs::create_directories(keeper.file() / "blocker");
+    boxes.clear();
+    edit();
+    keeper.saveNow();
+    plugin_.setParameterFromUser(param::kTempo, 140);
+    keeper.saveNow();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Session not saved", 0), 0u);
+    EXPECT_TRUE(fs::is_directory(keeper.file() / "blocker"));
+}
+
+} // namespace
