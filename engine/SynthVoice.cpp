@@ -7,7 +7,6 @@
 namespace {
 constexpr double kSemitoneExponent = 0.05776226504666211;  // ln 2 / 12
 constexpr double kKeyZeroPerTuning = 0.018581361171917516; // 8.175798915643707 / 440
-constexpr double kKeyZeroPitch = 8.175798915643707;        // key 0 at 440 Hz reference
 } // namespace
 
 SynthVoice::SynthVoice() {
@@ -155,10 +154,6 @@ double SynthVoice::keyPitch(int key) const {
     return std::exp(key * kSemitoneExponent) * tuning_ * kKeyZeroPerTuning;
 }
 
-double SynthVoice::standardPitch(int key) {
-    return std::exp(key * kSemitoneExponent) * kKeyZeroPitch;
-}
-
 void SynthVoice::handleNote(int key, int velocity) {
     if (sequencer_.clearNotesRequest) {
         sequencer_.clearNotesRequest = false;
@@ -238,7 +233,7 @@ void SynthVoice::glideToNote(int key, bool accent) {
 
 void SynthVoice::endNote() {
     if (!heldNotes_.empty())
-        targetPitch_ = standardPitch(baseNote_); // glide back to the key still held
+        targetPitch_ = keyPitch(baseNote_); // glide back to the key still held
     else
         ampEnvelope_.release();
 }

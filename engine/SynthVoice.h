@@ -59,8 +59,6 @@ public:
 
     // tuning * 2^((key - 69) / 12)
     double keyPitch(int key) const;
-    // 440 * 2^((key - 69) / 12), whatever the tuning
-    static double standardPitch(int key);
 
     PatternSequencer& sequencer() { return sequencer_; }
     const PatternSequencer& sequencer() const { return sequencer_; }

@@ -73,7 +73,7 @@ SCENES = [
     },
     {
         # keyboard play: legato glide with an accented key, return to the held
-        # key at the 440 Hz reference, note-on with velocity 0 as note-off
+        # key at the 450 Hz tuning, note-on with velocity 0 as note-off
         "name": "midi-play",
         "rate": 44100, "seconds": 0.6,
         "settings": [("Midi Play", 1), ("Tuning", 450), ("Volume", -6)],
