@@ -251,11 +251,17 @@ double SynthVoice::renderSample() {
     if (ampEnvelope_.gateOn()) level += (0.45 + 4.0 * accentLevel_) * e;
     const double amplitude = ampSmoother_.step(level);
 
-    // Four sub-samples at the oversampled rate; only the last one's output is kept.
-    decimator_.pushRecursive(renderSubSample());
-    decimator_.pushRecursive(renderSubSample());
-    decimator_.pushRecursive(renderSubSample());
-    double s = decimator_.push(renderSubSample());
+    // Four sub-samples at the oversampled rate, each stage over all four at once; only
+    // the last one's output is kept.
+    std::array<double, AntiAliasDecimator::kFactor> sub;
+    oscillator_.render(sub);
+    OnePoleSection oscHighPass = oscHighPass_; // a local copy keeps its state in registers
+#pragma GCC unroll 4
+    for (double& x : sub)
+        x = oscHighPass.step(-x);
+    oscHighPass_ = oscHighPass;
+    filter_.process(sub, feedbackHighPass_);
+    double s = decimator_.decimate(sub);
 
     s = allPass_.step(s);
     s = outHighPass_.step(s);

@@ -99,10 +99,6 @@ public:
 private:
     void applyAccent(bool accent);
     void regenerateTableB();
-    double renderSubSample() {
-        const double x = oscHighPass_.step(-oscillator_.nextSample());
-        return filter_.process(x, feedbackHighPass_);
-    }
 
     BandLimitedTable tableA_;
     TripleBuffer<BandLimitedTable> tableB_;
