@@ -38,9 +38,9 @@ public:
 
     // The four oversampled inputs of one host sample; returns the output for the last.
     double decimate(const std::array<double, kFactor>& x) {
-#pragma GCC unroll 4
-        for (size_t j = 0; j < kFactor; ++j)
+        _Pragma("GCC unroll 4") for (size_t j = 0; j < kFactor; ++j) {
             w_[kOrder + j] = recursion(x[j], j);
+        }
         const double r = numerator(kFactor);
         // The twelve newest values move to the front for the next host sample (through a
         // copy: an overlapping move becomes a library call).
@@ -64,9 +64,7 @@ public:
         return r;
     }
 
-    void clear() {
-        w_.fill(0.0);
-    }
+    void clear() { w_.fill(0.0); }
     // w[n-1-k] for k = 0..11, newest first.
     std::array<double, kOrder> history() const {
         std::array<double, kOrder> h{};
@@ -93,8 +91,7 @@ private:
         const double* w = w_.data() + from;
         double even = 0.0; // a_12, a_10, ..., a_2
         double odd = 0.0;  // a_11, a_9, ..., a_3
-#pragma GCC unroll 5
-        for (size_t m = 0; m + 2 < kOrder; m += 2) {
+        _Pragma("GCC unroll 5") for (size_t m = 0; m + 2 < kOrder; m += 2) {
             even += kAOldestFirst[m] * w[m];
             odd += kAOldestFirst[m + 1] * w[m + 1];
         }
@@ -107,8 +104,7 @@ private:
         const double* w = w_.data() + newest - 1; // w[n-12] first
         double even = 0.0;
         double odd = 0.0;
-#pragma GCC unroll 6
-        for (size_t m = 0; m < kOrder; m += 2) {
+        _Pragma("GCC unroll 6") for (size_t m = 0; m < kOrder; m += 2) {
             even += kBOldestFirst[m] * w[m];
             odd += kBOldestFirst[m + 1] * w[m + 1];
         }

@@ -71,8 +71,7 @@ public:
         const double outputScale = 2.0 * outputGain_;
         double s1 = s1_, s2 = s2_, s3 = s3_, s4 = s4_;
         double x1 = feedbackHighPass.lastInput(), y1 = feedbackHighPass.lastOutput();
-#pragma GCC unroll 4
-        for (double& v : io) {
+        _Pragma("GCC unroll 4") for (double& v : io) {
             const double u = k * s4; // the high-pass input
             const double r = (b1 * x1 + dsp::kDenormalGuard) + a1 * y1;
             const double n1 = (s1 + g2 * (v - s1 + s2) - g2 * r) - directFeedback * s4;
@@ -93,39 +92,19 @@ public:
         s4_ = s4;
         feedbackHighPass.setHistory(x1, y1);
     }
-    void clear() {
-        s1_ = s2_ = s3_ = s4_ = 0.0;
-    }
+    void clear() { s1_ = s2_ = s3_ = s4_ = 0.0; }
 
-    double cutoff() const {
-        return cutoff_;
-    }
+    double cutoff() const { return cutoff_; }
     // Highest cutoff the fitted coefficients stay stable at for this rate:
     // 20000 Hz, or less where 20000 Hz would lie beyond kMaxStableY.
-    double maxCutoff() const {
-        return maxCutoff_;
-    }
-    double resonance() const {
-        return resonance_;
-    }
-    double rate() const {
-        return rate_;
-    }
-    double radiansPerHz() const {
-        return radiansPerHz_;
-    }
-    double coeffG() const {
-        return coeffG_;
-    }
-    double feedbackGain() const {
-        return feedbackGain_;
-    }
-    double outputGain() const {
-        return outputGain_;
-    }
-    double stage(int i) const {
-        return i == 0 ? s1_ : i == 1 ? s2_ : i == 2 ? s3_ : s4_;
-    }
+    double maxCutoff() const { return maxCutoff_; }
+    double resonance() const { return resonance_; }
+    double rate() const { return rate_; }
+    double radiansPerHz() const { return radiansPerHz_; }
+    double coeffG() const { return coeffG_; }
+    double feedbackGain() const { return feedbackGain_; }
+    double outputGain() const { return outputGain_; }
+    double stage(int i) const { return i == 0 ? s1_ : i == 1 ? s2_ : i == 2 ? s3_ : s4_; }
 
 private:
     void computeCoefficients() {

@@ -256,9 +256,9 @@ double SynthVoice::renderSample() {
     std::array<double, AntiAliasDecimator::kFactor> sub;
     oscillator_.render(sub);
     OnePoleSection oscHighPass = oscHighPass_; // a local copy keeps its state in registers
-#pragma GCC unroll 4
-    for (double& x : sub)
+    _Pragma("GCC unroll 4") for (double& x : sub) {
         x = oscHighPass.step(-x);
+    }
     oscHighPass_ = oscHighPass;
     filter_.process(sub, feedbackHighPass_);
     double s = decimator_.decimate(sub);

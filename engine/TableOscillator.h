@@ -92,8 +92,7 @@ private:
     template <size_t N, class Read> void fill(std::array<double, N>& out, Read read) {
         double phase = phase_;
         const double increment = increment_;
-#pragma GCC unroll 4
-        for (double& o : out) {
+        _Pragma("GCC unroll 4") for (double& o : out) {
             while (phase >= kTableLength)
                 phase -= kTableLength;
             const int i = static_cast<int>(phase);
@@ -103,9 +102,7 @@ private:
         phase_ = phase;
     }
 
-    void updateIncrement() {
-        increment_ = frequency_ * kTableLength * rateReciprocal_;
-    }
+    void updateIncrement() { increment_ = frequency_ * kTableLength * rateReciprocal_; }
 
     double phase_ = 0.0;
     double frequency_ = 440.0;
