@@ -81,34 +81,34 @@ private:
     static constexpr std::array<double, kOrder + 1> kBOldestFirst =
         decimator_detail::reversed(kB); // b_12 .. b_0
 
-    // w_[from + kOrder] from the twelve values before it (w_[from] oldest). The feedback
-    // is summed as two independent partial sums, oldest terms first, and the newest
-    // value's term is subtracted last: the only serial step from one oversampled sample
-    // to the next is then one multiply and one subtraction, instead of a chain of twelve
-    // additions. This rounds differently from a single running sum, by far less than
-    // the reference model's tolerance.
+    // c[0] w[0] + ... + c[n-1] w[n-1] for an even n >= 2, as two independent partial
+    // sums (even and odd terms) so that the additions need not wait for each other.
+    static double pairedSum(const double* c, const double* w, size_t n) {
+        double even = c[0] * w[0];
+        double odd = c[1] * w[1];
+        _Pragma("GCC unroll 6") for (size_t m = 2; m < n; m += 2) {
+            even += c[m] * w[m];
+            odd += c[m + 1] * w[m + 1];
+        }
+        return even + odd;
+    }
+
+    // w_[from + kOrder] from the twelve values before it (w_[from] oldest). The terms of
+    // the older values are summed first, and the newest value's term is subtracted last:
+    // the only serial step from one oversampled sample to the next is then one multiply
+    // and one subtraction, instead of a chain of twelve additions. This rounds
+    // differently from a single running sum, by far less than the reference model's
+    // tolerance.
     double recursion(double x, size_t from) const {
         const double* w = w_.data() + from;
-        double even = 0.0; // a_12, a_10, ..., a_2
-        double odd = 0.0;  // a_11, a_9, ..., a_3
-        _Pragma("GCC unroll 5") for (size_t m = 0; m + 2 < kOrder; m += 2) {
-            even += kAOldestFirst[m] * w[m];
-            odd += kAOldestFirst[m + 1] * w[m + 1];
-        }
-        even += kAOldestFirst[kOrder - 2] * w[kOrder - 2];
-        return (x + dsp::kDenormalGuard - (even + odd)) - kAOldestFirst[kOrder - 1] * w[kOrder - 1];
+        const double older = pairedSum(kAOldestFirst.data(), w, kOrder - 2) + // a_12 .. a_3
+                             kAOldestFirst[kOrder - 2] * w[kOrder - 2];       // a_2
+        return (x + dsp::kDenormalGuard - older) - kAOldestFirst[kOrder - 1] * w[kOrder - 1];
     }
-    // b_0 w[n] + ... + b_12 w[n-12], with w[n] at w_[newest + kOrder - 1]; two partial
-    // sums again.
+    // b_0 w[n] + ... + b_12 w[n-12], with w[n] at w_[newest + kOrder - 1].
     double numerator(size_t newest) const {
         const double* w = w_.data() + newest - 1; // w[n-12] first
-        double even = 0.0;
-        double odd = 0.0;
-        _Pragma("GCC unroll 6") for (size_t m = 0; m < kOrder; m += 2) {
-            even += kBOldestFirst[m] * w[m];
-            odd += kBOldestFirst[m + 1] * w[m + 1];
-        }
-        return even + odd + kBOldestFirst[kOrder] * w[kOrder];
+        return pairedSum(kBOldestFirst.data(), w, kOrder) + kBOldestFirst[kOrder] * w[kOrder];
     }
     void shiftOne() {
         for (size_t k = 0; k < kOrder; ++k)
