@@ -54,16 +54,16 @@ public:
     // is summed first. The serial path from one sample's last stage to the next sample's
     // is then a multiply and an add per stage (eight operations per sample, about thirty
     // without the regrouping), which is what limits the speed of the whole voice. The
-    // result differs from the plain formulas by rounding only:
-    //   s1' = s1 + 2g (x - f - s1 + s2)  =  [s1 + 2g (x - s1 + s2)] - 2g r - 2g b0 k s4
+    // result differs from the plain formulas by rounding only. With c = 1 - 2g:
+    //   s1' = s1 + 2g (x - f - s1 + s2)  =  [c s1 + 2g (x + s2 - r)] - 2g b0 k s4
     //         where the high-pass output f = b0 k s4 + r, r = b1 x1 + a1 y1 (+ guard)
-    //   s2' = s2 + g (s1' - 2 s2 + s3)    =  [s2 + g (s3 - 2 s2)] + g s1'
-    //   s3' = s3 + g (s2' - 2 s3 + s4)    =  [s3 + g (s4 - 2 s3)] + g s2'
-    //   s4' = s4 + g (s3' - 2 s4)         =  (1 - 2g) s4 + g s3'
+    //   s2' = s2 + g (s1' - 2 s2 + s3)    =  [c s2 + g s3] + g s1'
+    //   s3' = s3 + g (s2' - 2 s3 + s4)    =  [c s3 + g s4] + g s2'
+    //   s4' = s4 + g (s3' - 2 s4)         =  c s4 + g s3'
     template <size_t N> void process(std::array<double, N>& io, OnePoleSection& feedbackHighPass) {
         const double g = coeffG_;
         const double g2 = 2.0 * g;
-        const double keep4 = 1.0 - g2;
+        const double c = 1.0 - g2; // what each stage keeps of itself
         const double k = feedbackGain_;
         const double b0 = feedbackHighPass.b0(), b1 = feedbackHighPass.b1();
         const double a1 = feedbackHighPass.a1();
@@ -74,10 +74,10 @@ public:
         _Pragma("GCC unroll 4") for (double& v : io) {
             const double u = k * s4; // the high-pass input
             const double r = (b1 * x1 + dsp::kDenormalGuard) + a1 * y1;
-            const double n1 = (s1 + g2 * (v - s1 + s2) - g2 * r) - directFeedback * s4;
-            const double n2 = (s2 + g * (s3 - 2.0 * s2)) + g * n1;
-            const double n3 = (s3 + g * (s4 - 2.0 * s3)) + g * n2;
-            const double n4 = keep4 * s4 + g * n3;
+            const double n1 = (c * s1 + g2 * (v + s2 - r)) - directFeedback * s4;
+            const double n2 = (c * s2 + g * s3) + g * n1;
+            const double n3 = (c * s3 + g * s4) + g * n2;
+            const double n4 = c * s4 + g * n3;
             x1 = u;
             y1 = b0 * u + r;
             s1 = n1;
