@@ -38,6 +38,7 @@ public:
 
     // The four oversampled inputs of one host sample; returns the output for the last.
     double decimate(const std::array<double, kFactor>& x) {
+        // Unrolled, here and in pairedSum, so that every offset into w_ is a constant.
         _Pragma("GCC unroll 4") for (size_t j = 0; j < kFactor; ++j) {
             w_[kOrder + j] = recursion(x[j], j);
         }
@@ -75,7 +76,7 @@ public:
 
 private:
     // The coefficients in the order of the history they multiply, oldest value first, so
-    // that both run the same way through memory and pairs of products load as pairs.
+    // that a sum walks both arrays the same way.
     static constexpr std::array<double, kOrder> kAOldestFirst =
         decimator_detail::reversed(kA); // a_12 .. a_1
     static constexpr std::array<double, kOrder + 1> kBOldestFirst =

@@ -71,6 +71,8 @@ public:
         const double outputScale = 2.0 * outputGain_;
         double s1 = s1_, s2 = s2_, s3 = s3_, s4 = s4_;
         double x1 = feedbackHighPass.lastInput(), y1 = feedbackHighPass.lastOutput();
+        // Unrolled so that the parts of later samples that do not wait for the chain can be
+        // scheduled early.
         _Pragma("GCC unroll 4") for (double& v : io) {
             const double u = k * s4; // the high-pass input
             const double r = (b1 * x1 + dsp::kDenormalGuard) + a1 * y1;
