@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "DspConstants.h"
 #include "OnePoleSection.h"
 
@@ -37,17 +40,59 @@ public:
 
     // One filter sample; the feedback passes through feedbackHighPass.
     double process(double x, OnePoleSection& feedbackHighPass) {
-        const double f = feedbackHighPass.step(feedbackGain_ * s4_);
+        std::array<double, 1> block{x};
+        process(block, feedbackHighPass);
+        return block[0];
+    }
+
+    // N filter samples in place, all with the coefficients in force (the voice changes
+    // the cutoff once per host sample, between blocks of four). The four stages and the
+    // high-pass run on local copies: written through the array's reference, the members
+    // would have to be stored and reloaded on every sample.
+    //
+    // The stage equations are regrouped so that what does not depend on the stage before
+    // is summed first. The serial path from one sample's last stage to the next sample's
+    // is then a multiply and an add per stage (eight operations per sample, about thirty
+    // without the regrouping), which is what limits the speed of the whole voice. The
+    // result differs from the plain formulas by rounding only. With c = 1 - 2g:
+    //   s1' = s1 + 2g (x - f - s1 + s2)  =  [c s1 + 2g (x + s2 - r)] - 2g b0 k s4
+    //         where the high-pass output f = b0 k s4 + r, r = b1 x1 + a1 y1 (+ guard)
+    //   s2' = s2 + g (s1' - 2 s2 + s3)    =  [c s2 + g s3] + g s1'
+    //   s3' = s3 + g (s2' - 2 s3 + s4)    =  [c s3 + g s4] + g s2'
+    //   s4' = s4 + g (s3' - 2 s4)         =  c s4 + g s3'
+    template <size_t N> void process(std::array<double, N>& io, OnePoleSection& feedbackHighPass) {
         const double g = coeffG_;
-        const double n1 = s1_ + 2.0 * g * (x - f - s1_ + s2_);
-        const double n2 = s2_ + g * (n1 - 2.0 * s2_ + s3_);
-        const double n3 = s3_ + g * (n2 - 2.0 * s3_ + s4_);
-        const double n4 = s4_ + g * (n3 - 2.0 * s4_);
-        s1_ = n1;
-        s2_ = n2;
-        s3_ = n3;
-        s4_ = n4;
-        return 2.0 * outputGain_ * n4;
+        const double g2 = 2.0 * g;
+        const double c = 1.0 - g2; // what each stage keeps of itself
+        const double k = feedbackGain_;
+        const double b0 = feedbackHighPass.b0(), b1 = feedbackHighPass.b1();
+        const double a1 = feedbackHighPass.a1();
+        const double directFeedback = g2 * b0 * k; // s4's weight in s1' through f
+        const double outputScale = 2.0 * outputGain_;
+        double s1 = s1_, s2 = s2_, s3 = s3_, s4 = s4_;
+        double x1 = feedbackHighPass.lastInput(), y1 = feedbackHighPass.lastOutput();
+        // Unrolled so that the parts of later samples that do not wait for the chain can be
+        // scheduled early.
+        _Pragma("GCC unroll 4") for (double& v : io) {
+            const double u = k * s4; // the high-pass input
+            const double r = (b1 * x1 + dsp::kDenormalGuard) + a1 * y1;
+            const double n1 = (c * s1 + g2 * (v + s2 - r)) - directFeedback * s4;
+            const double n2 = (c * s2 + g * s3) + g * n1;
+            const double n3 = (c * s3 + g * s4) + g * n2;
+            const double n4 = c * s4 + g * n3;
+            x1 = u;
+            y1 = b0 * u + r;
+            s1 = n1;
+            s2 = n2;
+            s3 = n3;
+            s4 = n4;
+            v = outputScale * n4;
+        }
+        s1_ = s1;
+        s2_ = s2;
+        s3_ = s3;
+        s4_ = s4;
+        feedbackHighPass.setHistory(x1, y1);
     }
     void clear() { s1_ = s2_ = s3_ = s4_ = 0.0; }
 

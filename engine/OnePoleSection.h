@@ -30,6 +30,14 @@ public:
         return y;
     }
     void clear() { x1_ = y1_ = 0.0; }
+    // For a caller that runs the section's recursion inline (the resonant filter's
+    // feedback path) and hands back where it left off.
+    double lastInput() const { return x1_; }
+    double lastOutput() const { return y1_; }
+    void setHistory(double lastInput, double lastOutput) {
+        x1_ = lastInput;
+        y1_ = lastOutput;
+    }
 
     Kind kind() const { return kind_; }
     double cutoff() const { return cutoff_; }

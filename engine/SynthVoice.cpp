@@ -7,7 +7,6 @@
 namespace {
 constexpr double kSemitoneExponent = 0.05776226504666211;  // ln 2 / 12
 constexpr double kKeyZeroPerTuning = 0.018581361171917516; // 8.175798915643707 / 440
-constexpr double kKeyZeroPitch = 8.175798915643707;        // key 0 at 440 Hz reference
 } // namespace
 
 SynthVoice::SynthVoice() {
@@ -155,10 +154,6 @@ double SynthVoice::keyPitch(int key) const {
     return std::exp(key * kSemitoneExponent) * tuning_ * kKeyZeroPerTuning;
 }
 
-double SynthVoice::standardPitch(int key) {
-    return std::exp(key * kSemitoneExponent) * kKeyZeroPitch;
-}
-
 void SynthVoice::handleNote(int key, int velocity) {
     handleNote(key, velocity, sequencer_.syncMode);
 }
@@ -242,7 +237,7 @@ void SynthVoice::glideToNote(int key, bool accent) {
 
 void SynthVoice::endNote() {
     if (!heldNotes_.empty())
-        targetPitch_ = standardPitch(baseNote_); // glide back to the key still held
+        targetPitch_ = keyPitch(baseNote_); // glide back to the key still held
     else
         ampEnvelope_.release();
 }
@@ -260,11 +255,17 @@ double SynthVoice::renderSample() {
     if (ampEnvelope_.gateOn()) level += (0.45 + 4.0 * accentLevel_) * e;
     const double amplitude = ampSmoother_.step(level);
 
-    // Four sub-samples at the oversampled rate; only the last one's output is kept.
-    decimator_.pushRecursive(renderSubSample());
-    decimator_.pushRecursive(renderSubSample());
-    decimator_.pushRecursive(renderSubSample());
-    double s = decimator_.push(renderSubSample());
+    // Four sub-samples at the oversampled rate, each stage over all four at once; only
+    // the last one's output is kept.
+    std::array<double, AntiAliasDecimator::kFactor> sub;
+    oscillator_.render(sub);
+    OnePoleSection oscHighPass = oscHighPass_; // a local copy keeps its state in registers
+    _Pragma("GCC unroll 4") for (double& x : sub) {
+        x = oscHighPass.step(-x);
+    }
+    oscHighPass_ = oscHighPass;
+    filter_.process(sub, feedbackHighPass_);
+    double s = decimator_.decimate(sub);
 
     s = allPass_.step(s);
     s = outHighPass_.step(s);

@@ -63,8 +63,6 @@ public:
 
     // tuning * 2^((key - 69) / 12)
     double keyPitch(int key) const;
-    // 440 * 2^((key - 69) / 12), whatever the tuning
-    static double standardPitch(int key);
 
     PatternSequencer& sequencer() { return sequencer_; }
     const PatternSequencer& sequencer() const { return sequencer_; }
@@ -105,10 +103,6 @@ public:
 private:
     void applyAccent(bool accent);
     void regenerateTableB();
-    double renderSubSample() {
-        const double x = oscHighPass_.step(-oscillator_.nextSample());
-        return filter_.process(x, feedbackHighPass_);
-    }
 
     BandLimitedTable tableA_;
     TripleBuffer<BandLimitedTable> tableB_;

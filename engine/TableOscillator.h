@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "BandLimitedTable.h"
@@ -44,18 +46,34 @@ public:
     }
 
     double nextSample() {
-        if (tableA_ == nullptr || tableB_ == nullptr) return 0.0;
-        while (phase_ >= kTableLength)
-            phase_ -= kTableLength;
+        std::array<double, 1> out;
+        render(out);
+        return out[0];
+    }
+
+    // The next N samples. The increment, and with it the table level, is the same for all
+    // of them, so the level and the table rows are looked up once. At a blend of 0 or 1
+    // (the only values the voice sets) one table alone is read: the other one's weight is
+    // exactly 0, so the values are those of the full mix.
+    template <size_t N> void render(std::array<double, N>& out) {
+        if (tableA_ == nullptr || tableB_ == nullptr) {
+            out.fill(0.0);
+            return;
+        }
         const int level = levelFor(increment_);
-        const int i = static_cast<int>(phase_);
-        const double f = phase_ - i;
-        const double* la = tableA_->level(level) + i;
-        const double* lb = tableB_->level(level) + i;
-        const double a = (1.0 - f) * la[0] + f * la[1];
-        const double b = (1.0 - f) * lb[0] + f * lb[1];
-        phase_ += increment_;
-        return (1.0 - blend_) * a + 0.5 * blend_ * b;
+        const double* a = tableA_->level(level);
+        const double* b = tableB_->level(level);
+        if (blend_ == 0.0) {
+            fill(out, [a](int i, double f) { return interpolate(a, i, f); });
+        } else if (blend_ == 1.0) {
+            fill(out, [b](int i, double f) { return 0.5 * interpolate(b, i, f); });
+        } else {
+            const double weightA = 1.0 - blend_;
+            const double weightB = 0.5 * blend_;
+            fill(out, [=](int i, double f) {
+                return weightA * interpolate(a, i, f) + weightB * interpolate(b, i, f);
+            });
+        }
     }
 
     double phase() const { return phase_; }
@@ -65,6 +83,25 @@ public:
     double blend() const { return blend_; }
 
 private:
+    static double interpolate(const double* row, int i, double f) {
+        return (1.0 - f) * row[i] + f * row[i + 1];
+    }
+    // Steps the phase through out, reading each value at the wrapped phase. The phase is
+    // kept in a local: out could alias the member, which would force a store and a reload
+    // on every step.
+    template <size_t N, class Read> void fill(std::array<double, N>& out, Read read) {
+        double phase = phase_;
+        const double increment = increment_;
+        _Pragma("GCC unroll 4") for (double& o : out) {
+            while (phase >= kTableLength)
+                phase -= kTableLength;
+            const int i = static_cast<int>(phase);
+            o = read(i, phase - i);
+            phase += increment;
+        }
+        phase_ = phase;
+    }
+
     void updateIncrement() { increment_ = frequency_ * kTableLength * rateReciprocal_; }
 
     double phase_ = 0.0;

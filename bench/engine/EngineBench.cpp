@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "LadderFilter.h"
+#include "OnePoleSection.h"
 #include "RealFft.h"
 #include "SynthVoice.h"
 
@@ -78,6 +81,68 @@ void BM_RenderHeavy(benchmark::State& state) {
     reportPerSample(state, samples);
 }
 BENCHMARK(BM_RenderHeavy);
+
+// The floor of the render path: the resonant filter and its feedback high-pass alone, four
+// oversampled samples per host sample as in the voice, with fixed coefficients and input.
+// Each sample needs the previous one's last stage, so this chain cannot overlap with
+// itself; everything else the voice does can, in principle, run beside it.
+LadderFilter floorFilter(OnePoleSection& highPass) {
+    LadderFilter filter;
+    filter.setFilterRate(4.0 * kHostRate);
+    filter.setResonance(100.0);
+    filter.updateCutoff(1000.0);
+    highPass.setKind(OnePoleSection::Kind::HighPass);
+    highPass.setRate(4.0 * kHostRate);
+    highPass.setCutoff(150.0);
+    return filter;
+}
+
+void BM_FilterChainFloor(benchmark::State& state) {
+    OnePoleSection highPass;
+    LadderFilter filter = floorFilter(highPass);
+    int64_t samples = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < kBlock; ++i) {
+            std::array<double, 4> sub{0.1, 0.2, 0.3, 0.4};
+            filter.process(sub, highPass);
+            sum += sub[3];
+        }
+        benchmark::DoNotOptimize(sum);
+        samples += kBlock;
+    }
+    reportPerSample(state, samples);
+}
+BENCHMARK(BM_FilterChainFloor);
+
+// The same chain written as the plain stage formulas (as LadderFilter was before its
+// regrouping): what the floor would be without it.
+void BM_FilterChainPlainFormulas(benchmark::State& state) {
+    OnePoleSection highPass;
+    const LadderFilter filter = floorFilter(highPass);
+    const double g = filter.coeffG();
+    const double k = filter.feedbackGain();
+    const double outputScale = 2.0 * filter.outputGain();
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < kBlock; ++i) {
+            for (double x : {0.1, 0.2, 0.3, 0.4}) {
+                const double f = highPass.step(k * s4);
+                s1 = s1 + 2.0 * g * (x - f - s1 + s2);
+                s2 = s2 + g * (s1 - 2.0 * s2 + s3);
+                s3 = s3 + g * (s2 - 2.0 * s3 + s4);
+                s4 = s4 + g * (s3 - 2.0 * s4);
+            }
+            sum += outputScale * s4;
+        }
+        benchmark::DoNotOptimize(sum);
+        samples += kBlock;
+    }
+    reportPerSample(state, samples);
+}
+BENCHMARK(BM_FilterChainPlainFormulas);
 
 void BM_RegenerateTableB(benchmark::State& state) {
     auto v = defaultVoice();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -118,6 +120,68 @@ TEST(LadderFilter, FirstStepDrivesEachStageFromTheNewOutputBefore) {
     expectRelative(f.stage(2), s3);
     expectRelative(f.stage(3), s4);
     expectRelative(y, 2.0 * s4);
+}
+
+// The textbook form of one filter sample, with the feedback high-pass stepped first.
+struct PlainLadder {
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0;
+    double process(double x, const LadderFilter& coefficients, OnePoleSection& hp) {
+        const double g = coefficients.coeffG();
+        const double f = hp.step(coefficients.feedbackGain() * s4);
+        s1 = s1 + 2.0 * g * (x - f - s1 + s2);
+        s2 = s2 + g * (s1 - 2.0 * s2 + s3);
+        s3 = s3 + g * (s2 - 2.0 * s3 + s4);
+        s4 = s4 + g * (s3 - 2.0 * s4);
+        return 2.0 * coefficients.outputGain() * s4;
+    }
+};
+
+TEST(LadderFilter, RegroupedBlocksFollowThePlainFormulasToRounding) {
+    // Full resonance with the cutoff swept on every block of four, as the voice does at
+    // full envelope modulation; a saw-like input keeps every stage busy.
+    LadderFilter f;
+    f.setFilterRate(176400.0);
+    f.setResonance(100.0);
+    OnePoleSection hp;
+    hp.setKind(OnePoleSection::Kind::HighPass);
+    hp.setRate(176400.0);
+    hp.setCutoff(150.0);
+    OnePoleSection plainHp = hp;
+    PlainLadder plain;
+    double worst = 0.0, peak = 0.0;
+    for (int n = 0; n < 20000; ++n) {
+        f.updateCutoff(300.0 + 5000.0 * std::exp(-(n % 5000) / 800.0));
+        std::array<double, 4> block;
+        for (int j = 0; j < 4; ++j)
+            block[static_cast<size_t>(j)] = ((4 * n + j) % 300) / 150.0 - 1.0;
+        const std::array<double, 4> input = block;
+        f.process(block, hp);
+        for (size_t j = 0; j < 4; ++j) {
+            const double expected = plain.process(input[j], f, plainHp);
+            worst = std::max(worst, std::fabs(block[j] - expected));
+            peak = std::max(peak, std::fabs(expected));
+        }
+    }
+    EXPECT_GT(peak, 0.5);
+    EXPECT_GT(worst, 0.0); // the grouping does round differently
+    EXPECT_LT(worst, 1e-12 * peak);
+    EXPECT_NEAR(hp.lastOutput(), plainHp.lastOutput(), 1e-12 * peak);
+}
+
+TEST(LadderFilter, OneSampleAtATimeEqualsABlock) {
+    LadderFilter single, block;
+    OnePoleSection hpSingle, hpBlock;
+    for (LadderFilter* f : {&single, &block})
+        f->setResonance(80.0);
+    std::array<double, 4> x{0.5, -0.25, 0.125, 1.0};
+    std::array<double, 4> y;
+    for (size_t j = 0; j < 4; ++j)
+        y[j] = single.process(x[j], hpSingle);
+    block.process(x, hpBlock);
+    EXPECT_EQ(x, y);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(single.stage(i), block.stage(i));
+    EXPECT_EQ(hpSingle.lastOutput(), hpBlock.lastOutput());
 }
 
 TEST(LadderFilter, DcGainIsTwoWithoutResonance) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
 #include "AntiAliasDecimator.h"
 #include "BiquadSection.h"
+#include "DspConstants.h"
 
 namespace {
 
@@ -105,6 +108,45 @@ TEST(AntiAliasDecimator, PassbandAndStopband) {
     }
     for (double f = 0.13; f <= 0.5; f += 0.005)
         EXPECT_LT(decimatorResponseDb(f), -95.8) << f;
+}
+
+TEST(AntiAliasDecimator, FourAtOnceEqualsFourSinglePushes) {
+    AntiAliasDecimator single, block;
+    for (int n = 0; n < 50; ++n) {
+        std::array<double, AntiAliasDecimator::kFactor> x;
+        for (size_t j = 0; j < x.size(); ++j)
+            x[j] = std::sin(0.37 * static_cast<double>(4 * n + static_cast<int>(j)));
+        double last = 0.0;
+        for (double v : x)
+            last = single.push(v);
+        ASSERT_EQ(block.decimate(x), last) << n;
+        ASSERT_EQ(block.history(), single.history()) << n;
+    }
+}
+
+TEST(AntiAliasDecimator, RegroupedSumsFollowARunningSumToRounding) {
+    // Direct form II with each sum taken in coefficient order, as first written.
+    std::array<double, AntiAliasDecimator::kOrder> past{}; // newest first
+    auto plainPush = [&past](double x) {
+        double feedback = 0.0;
+        for (size_t k = 0; k < past.size(); ++k)
+            feedback += AntiAliasDecimator::kA[k] * past[k];
+        const double w = x + dsp::kDenormalGuard - feedback;
+        double r = AntiAliasDecimator::kB[0] * w;
+        for (size_t k = 0; k < past.size(); ++k)
+            r += AntiAliasDecimator::kB[k + 1] * past[k];
+        std::copy_backward(past.begin(), past.end() - 1, past.end());
+        past[0] = w;
+        return r;
+    };
+    AntiAliasDecimator d;
+    double worst = 0.0;
+    for (int n = 0; n < 20000; ++n) {
+        const double x = ((n * 7) % 41) / 20.0 - 1.0; // a buzzy input reaching the stopband
+        const double expected = plainPush(x);
+        worst = std::max(worst, std::fabs(d.push(x) - expected));
+    }
+    EXPECT_LT(worst, 1e-9);
 }
 
 TEST(AntiAliasDecimator, RecursiveOnlyPushesAdvanceTheSameHistory) {

@@ -130,11 +130,12 @@ TEST_F(Voice, ReleaseDropsTheGateBoostAtOnce) {
     EXPECT_NE(v.ampSmoother().lastOutput(), y1);
 }
 
-TEST_F(Voice, TuningAndReturnToAHeldKeyAtTheStandardReference) {
+TEST_F(Voice, TuningAndReturnToAHeldKeyAtTheSameTuning) {
     setMode(SyncMode::MidiPlay);
     v.setTuning(450.0);
     v.handleNote(60, 64);
-    expectRelative(v.targetPitch(), pitch(450.0, 60));
+    const double pressed = v.targetPitch();
+    expectRelative(pressed, pitch(450.0, 60));
     expectRelative(v.glide().value(), pitch(450.0, 60));
     render(10);
     v.handleNote(64, 64);
@@ -143,11 +144,22 @@ TEST_F(Voice, TuningAndReturnToAHeldKeyAtTheStandardReference) {
     const double from = v.glide().value();
     v.handleNote(64, 0);
     EXPECT_EQ(v.baseNote(), 60);
-    expectRelative(v.targetPitch(), pitch(440.0, 60));
+    // Back to the pitch the key had when pressed, not to its 440 Hz pitch.
+    EXPECT_EQ(v.targetPitch(), pressed);
     EXPECT_TRUE(v.ampEnvelope().gateOn());
     render(2646); // 60 ms
-    const double covered = (from - v.glide().value()) / (from - pitch(440.0, 60));
+    const double covered = (from - v.glide().value()) / (from - pressed);
     EXPECT_NEAR(covered, 1.0 - std::exp(-1.0), 1e-9);
+}
+
+TEST_F(Voice, ReturnToAHeldKeyFollowsATuningChangedMeanwhile) {
+    setMode(SyncMode::MidiPlay);
+    v.setTuning(450.0);
+    v.handleNote(60, 64);
+    v.handleNote(64, 64);
+    v.setTuning(430.0);
+    v.handleNote(64, 0);
+    expectRelative(v.targetPitch(), pitch(430.0, 60));
 }
 
 TEST_F(Voice, LegatoKeyChangesTimesButNeverRetriggers) {

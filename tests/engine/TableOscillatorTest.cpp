@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -125,6 +126,22 @@ TEST_F(TableReading, BlendTakesTableBAtHalfLevel) {
         const double expected =
             c.weightA * saw->prototype()[1] + c.weightB * triangle->prototype()[1];
         EXPECT_DOUBLE_EQ(osc.nextSample(), expected) << c.blend;
+    }
+}
+
+TEST_F(TableReading, FourAtOnceEqualsFourSingleReads) {
+    osc.setFrequency(1.7); // crosses the table end within a block now and then
+    for (double blend : {0.0, 1.0, 0.25}) {
+        TableOscillator single = osc;
+        osc.setBlend(blend);
+        single.setBlend(blend);
+        for (int n = 0; n < 700; ++n) {
+            std::array<double, 4> block;
+            osc.render(block);
+            for (size_t j = 0; j < 4; ++j)
+                ASSERT_EQ(block[j], single.nextSample()) << blend << " " << n;
+        }
+        EXPECT_EQ(osc.phase(), single.phase());
     }
 }
 

@@ -17,8 +17,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference_model  # noqa: E402
 
-# Both sides compute in double precision with the same operations; what
-# remains is rounding (a different FFT factorisation, sum orders), which the
+# Both sides compute the same formulas in double precision; what remains is
+# rounding (a different FFT factorisation, sum orders, the program's filter
+# stages and decimator sums regrouped for speed), which the
 # twelfth-order recursion of the decimator amplifies: merely changing the
 # order in which the model sums that recursion moves its own output by up to
 # 4e-10 in the resonant scene and 3e-11 in the default one. Output peaks lie
@@ -73,7 +74,7 @@ SCENES = [
     },
     {
         # keyboard play: legato glide with an accented key, return to the held
-        # key at the 440 Hz reference, note-on with velocity 0 as note-off
+        # key at the 450 Hz tuning, note-on with velocity 0 as note-off
         "name": "midi-play",
         "rate": 44100, "seconds": 0.6,
         "settings": [("Midi Play", 1), ("Tuning", 450), ("Volume", -6)],

@@ -749,10 +749,6 @@ class SynthVoice:
     def key_pitch(self, key):
         return math.exp(key * SEMITONE_LOG) * self.tuning * KEY0_PER_TUNING
 
-    @staticmethod
-    def standard_pitch(key):
-        return math.exp(key * SEMITONE_LOG) * KEY0_PITCH
-
     def _apply_accent(self, accent):
         if accent:
             self.accent_level = self.accent_amount
@@ -787,7 +783,7 @@ class SynthVoice:
 
     def end_note(self):
         if self.held_notes:
-            self.target_pitch = self.standard_pitch(self.base_note)
+            self.target_pitch = self.key_pitch(self.base_note)
         else:
             self.amp_envelope.release()
 
