@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <wx/accel.h>
@@ -11,6 +12,8 @@
 #include "EditorPanel.h"
 #include "IGraphics.h"
 #include "IPlugAPP.h"
+#include "ManualFile.h"
+#include "ManualWindow.h"
 #include "MenuIds.h"
 
 namespace {
@@ -89,9 +92,30 @@ void MainFrame::buildMenu() {
         },
         toolkitId(menu_ids::kAbout));
     Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) { wxMessageBox("See the manual", "Corvane", wxOK, this); },
-        toolkitId(menu_ids::kReadManual));
+        wxEVT_MENU, [this](wxCommandEvent&) { openManual(); }, toolkitId(menu_ids::kReadManual));
+}
+
+void MainFrame::openManual() {
+    if (manual_ != nullptr) {
+        manual_->Raise();
+        return;
+    }
+    const auto folders = corvaneResources().folders();
+    const auto file = manual::find(folders);
+    const auto text = file ? manual::read(*file) : std::nullopt;
+    if (!text) {
+        const std::filesystem::path installed =
+            std::filesystem::path(CORVANE_INSTALL_DATADIR) / "corvane" / manual::kFileName;
+        wxMessageBox(wxString::FromUTF8(manual::unavailableText(file, installed, folders)),
+                     "Corvane", wxOK, this);
+        return;
+    }
+    manual_ = new ManualWindow(this, *file, *text);
+    manual_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == manual_) manual_ = nullptr;
+        e.Skip();
+    });
+    manual_->Show();
 }
 
 void MainFrame::createEditor() {

@@ -9,7 +9,8 @@ class IPlugAPP;
 
 // The main window "Corvane": the editor as its whole client area (the editor
 // panel also runs the plug-in's idle work every 20 ms) and the "&File" and
-// "&Help" menus.
+// "&Help" menus. Help > Read Manual shows the manual in a window of its own,
+// or says where the file is when it cannot be read.
 class MainFrame final : public wxFrame {
 public:
     struct Actions {
@@ -31,11 +32,13 @@ public:
 private:
     void buildMenu();
     void createEditor();
+    void openManual();
     void onTimer(wxTimerEvent&);
     void onClose(wxCloseEvent&);
 
     IPlugAPP& plugin_;
     Actions actions_;
     wxWindow* editor_ = nullptr;
-    wxTimer raiseTimer_; // polls for knocks from later starts and for a lost stream
+    wxWindow* manual_ = nullptr; // the open manual window, if any
+    wxTimer raiseTimer_;         // polls for knocks from later starts and for a lost stream
 };

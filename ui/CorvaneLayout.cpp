@@ -10,8 +10,10 @@
 #include "IBSwitchControl.h"
 #include "IBitmapControl.h"
 #include "IGraphics.h"
+#include "IValueReadoutControl.h"
 #include "ParameterIds.h"
 #include "PatternBtnControl.h"
+#include "PatternParameters.h"
 #include "PtnModBtnControl.h"
 #include "SeqLedBtnControl.h"
 #include "SeqNoteBtnControl.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr int kResizerSize = 20;
 constexpr double kGearing = 4.0;
 const std::string kSequencerGroup = "Sequencer";
+const std::string kFont = "Roboto-Regular";
 
 // Grid column j: 53 pixels apart with 12 more between groups of four steps.
 int columnX(int j, int cellWidth) {
@@ -32,7 +35,7 @@ int columnX(int j, int cellWidth) {
 
 void layoutCorvaneEditor(IGraphics& g) {
     g.attachCornerResizer(kResizerSize);
-    g.loadFont("Roboto-Regular", "Roboto-Regular.ttf");
+    g.loadFont(kFont, "Roboto-Regular.ttf");
     g.attach(std::make_unique<IBitmapControl>(0, 0, g.loadBitmap("background-1130x840.png")));
 
     const IBitmap smallKnob = g.loadBitmap("fx-1-100x100.png", 127);
@@ -139,10 +142,18 @@ void layoutCorvaneEditor(IGraphics& g) {
         g.attach(std::make_unique<SyncBtnControl>(x, 790, syncBitmaps[k], sync[k].param),
                  sync[k].tag);
     }
+
+    // The name and value of the knob being turned or pointed at, over everything else.
+    IValueReadoutControl::attachTo(g, *g.font(kFont));
 }
 
 void installCorvaneEditor(Corvane& plugin) {
-    plugin.setLayoutFunction([](IGraphics& g) { layoutCorvaneEditor(g); });
+    plugin.setLayoutFunction([&plugin](IGraphics& g) {
+        // The pattern keys light the pattern playing now, before any record
+        // from the audio side, without selecting anything anew.
+        matchPatternParameters(plugin, plugin.sequencer().currentPattern);
+        layoutCorvaneEditor(g);
+    });
 }
 
 ResourceLocator corvaneResources() {

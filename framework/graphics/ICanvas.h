@@ -16,8 +16,14 @@ public:
     void drawBitmap(const IBitmap& bitmap, int frame, int x, int y) {
         if (bitmap.valid()) target_.blend(bitmap.pixmap(), bitmap.frameRect(frame), x, y, clip_);
     }
+    // Composites a whole premultiplied image with its top-left corner at (x, y).
+    void drawImage(const ImageBuffer& image, int x, int y) {
+        target_.blend(image, image.bounds(), x, y, clip_);
+    }
     // Composites a straight-alpha colour over the rectangle.
     void fillRect(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255);
+    // A one-pixel frame just inside the rectangle.
+    void strokeRect(const IRect& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255);
 
 private:
     ImageBuffer& target_;

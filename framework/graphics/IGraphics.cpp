@@ -129,50 +129,78 @@ void IGraphics::deliverControlMessage(int tag, int kind, int byteCount, const vo
 }
 
 void IGraphics::onMouseDown(double x, double y, const IMouseMod& mod) {
-    lastX_ = x;
-    lastY_ = y;
-    IControl* c = hitTest(x, y);
-    if (c == nullptr) return;
-    if (mod.right) {
-        // Only parameter-bound controls offer a context menu.
-        if (c->paramIdx() < 0) return;
-        IPopupMenu menu;
-        c->createContextMenu(menu);
-        if (menu.empty()) return;
-        int chosen = popup_ ? popup_(menu, x, y) : -1;
-        if (chosen < -1 || chosen >= menu.size()) chosen = -1;
-        c->onContextMenuSelection(chosen);
-        return;
+    pointerAt(x, y);
+    IControl* c = mouseOver_;
+    if (c != nullptr) {
+        if (mod.right) {
+            // Only parameter-bound controls offer a context menu.
+            IPopupMenu menu;
+            if (c->paramIdx() >= 0) c->createContextMenu(menu);
+            if (!menu.empty()) {
+                int chosen = popup_ ? popup_(menu, x, y) : -1;
+                if (chosen < -1 || chosen >= menu.size()) chosen = -1;
+                c->onContextMenuSelection(chosen);
+            }
+        } else {
+            captured_ = c;
+            c->onMouseDown(x, y, mod);
+        }
     }
-    captured_ = c;
-    c->onMouseDown(x, y, mod);
+    tellPointerListeners();
 }
 
 void IGraphics::onMouseUp(double x, double y, const IMouseMod& mod) {
     IControl* c = captured_;
     captured_ = nullptr;
     if (c != nullptr) c->onMouseUp(x, y, mod);
+    pointerAt(x, y);
+    tellPointerListeners();
 }
 
 void IGraphics::onMouseMove(double x, double y, const IMouseMod& mod) {
     const double dX = x - lastX_;
     const double dY = y - lastY_;
-    lastX_ = x;
-    lastY_ = y;
+    pointerAt(x, y);
     if (captured_ != nullptr && (dX != 0.0 || dY != 0.0)) captured_->onMouseDrag(x, y, dX, dY, mod);
+    tellPointerListeners();
 }
 
 void IGraphics::onMouseDoubleClick(double x, double y, const IMouseMod& mod) {
-    lastX_ = x;
-    lastY_ = y;
-    IControl* c = hitTest(x, y);
-    if (c == nullptr) return;
-    captured_ = c;
-    c->onMouseDoubleClick(x, y, mod);
+    pointerAt(x, y);
+    if (IControl* c = mouseOver_) {
+        captured_ = c;
+        c->onMouseDoubleClick(x, y, mod);
+    }
+    tellPointerListeners();
 }
 
 void IGraphics::onMouseWheel(double x, double y, const IMouseMod& mod, double delta) {
-    if (IControl* c = hitTest(x, y)) c->onMouseWheel(x, y, mod, delta);
+    pointerAt(x, y);
+    if (IControl* c = mouseOver_) c->onMouseWheel(x, y, mod, delta);
+    tellPointerListeners();
+}
+
+void IGraphics::onMouseOut() {
+    mouseOver_ = nullptr;
+    mouseInside_ = false;
+    tellPointerListeners();
+}
+
+void IGraphics::pointerAt(double x, double y) {
+    lastX_ = x;
+    lastY_ = y;
+    mouseInside_ = bounds().contains(x, y);
+    mouseOver_ = mouseInside_ ? hitTest(x, y) : nullptr;
+}
+
+void IGraphics::tellPointerListeners() {
+    for (const PointerListener& listener : pointerListeners_)
+        listener();
+}
+
+void IGraphics::onIdle(Clock::time_point now) {
+    for (const IdleListener& listener : idleListeners_)
+        listener(now);
 }
 
 void IGraphics::setSizeLimits(int minWidth, int maxWidth, int minHeight, int maxHeight) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,11 @@ public:
     using ScaleListener = std::function<void(double scale)>;
     // Hears every user edit a control sends, after the plug-in has handled it.
     using EditListener = std::function<void(int paramIdx, double normalizedValue)>;
+    // Hears every mouse event once the controls have handled it (see focusedControl()).
+    using PointerListener = std::function<void()>;
+    using Clock = std::chrono::steady_clock;
+    // Hears the editor's periodic tick.
+    using IdleListener = std::function<void(Clock::time_point now)>;
 
     // plugin may be null (an editor without parameters).
     IGraphics(IPlugAPP* plugin, int width, int height, int fps = 60, double scale = 1.0);
@@ -103,9 +109,28 @@ public:
     void onMouseMove(double x, double y, const IMouseMod& mod);
     void onMouseDoubleClick(double x, double y, const IMouseMod& mod);
     void onMouseWheel(double x, double y, const IMouseMod& mod, double delta);
+    // The pointer left the editor's window.
+    void onMouseOut();
     // The control that received the last press and gets drags and the release.
     IControl* capturedControl() const { return captured_; }
+    // The control under the pointer, as hit-tested at the last mouse event;
+    // nullptr over no control and after onMouseOut.
+    IControl* mouseOverControl() const { return mouseOver_; }
+    // The control the user is working on: the one being dragged, else the one under the pointer.
+    IControl* focusedControl() const { return captured_ != nullptr ? captured_ : mouseOver_; }
+    // Where the pointer was at the last mouse event, and whether it is still inside the editor.
+    double mouseX() const { return lastX_; }
+    double mouseY() const { return lastY_; }
+    bool mouseInside() const { return mouseInside_; }
+    void addPointerListener(PointerListener listener) {
+        pointerListeners_.push_back(std::move(listener));
+    }
     void setPopupMenuHandler(PopupMenuHandler handler) { popup_ = std::move(handler); }
+
+    // --- idle ---
+    // The window back-end's periodic tick (every 20 ms); passes the time on to the idle listeners.
+    void onIdle(Clock::time_point now);
+    void addIdleListener(IdleListener listener) { idleListeners_.push_back(std::move(listener)); }
 
     // --- size ---
     double scale() const { return scale_; }
@@ -129,6 +154,9 @@ public:
 
 private:
     void drawRegion(const IRect& region);
+    // Records the pointer at (x, y) over whatever lies there.
+    void pointerAt(double x, double y);
+    void tellPointerListeners();
 
     IPlugAPP* plugin_;
     int width_;
@@ -149,11 +177,15 @@ private:
     std::unique_ptr<ICornerResizerControl> resizer_;
 
     IControl* captured_ = nullptr;
+    IControl* mouseOver_ = nullptr;
     double lastX_ = 0.0;
     double lastY_ = 0.0;
+    bool mouseInside_ = false;
     PopupMenuHandler popup_;
     ScaleListener scaleListener_;
     EditListener editListener_;
+    std::vector<PointerListener> pointerListeners_;
+    std::vector<IdleListener> idleListeners_;
 
     std::vector<IRect> dirty_;
     ImageBuffer frame_;

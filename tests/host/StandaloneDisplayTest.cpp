@@ -57,3 +57,22 @@ TEST(StandaloneWithoutDisplay, SaysSoInOneLineAndExitsWithStatus1) {
     EXPECT_NE(out.find("corvane-render"), std::string::npos) << out;
     std::filesystem::remove_all(root);
 }
+
+TEST_F(StandaloneFixture, HelpReadManualOpensTheManualInAWindow) {
+    ChildProcess& app = startApp("corvane-no-server-" + std::to_string(::getpid()), "corvane.log");
+    if (const auto box = x_->find("Error", 20s))
+        xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
+    const auto window = x_->find("Corvane", 20s);
+    ASSERT_TRUE(window);
+    // Through the menu bar's mnemonics, as a keyboard user would: Alt+H, then R.
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window->id), "key", "alt+h"}), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(xdotool({"key", "r"}), 0);
+    const auto manual = x_->find("Corvane manual", 10s);
+    ASSERT_TRUE(manual) << "Help > Read Manual opened no manual window";
+    x_->requestClose(*manual);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(app.running());
+    x_->requestClose(*window);
+    EXPECT_EQ(app.wait(20s), 0);
+}

@@ -1,5 +1,6 @@
 #include "GoldenImage.h"
 #include "CorvaneEditorFixture.h"
+#include "IValueReadoutControl.h"
 
 namespace {
 
@@ -26,6 +27,17 @@ TEST_F(GoldenImage, AfterPatternGridAndStepRecords) {
     sendValue(289, 6);
     const std::string problem = golden::check(render(*editor), "editor-running", CORVANE_GOLDEN_DIR,
                                               CORVANE_GOLDEN_OUTPUT_DIR);
+    EXPECT_TRUE(problem.empty()) << problem;
+}
+
+TEST_F(GoldenImage, ReadoutOfTheTempoKnobAfterOneWheelNotch) {
+    editor->onMouseWheel(122, 217, IMouseMod{}, 1.0); // the Tempo knob: 120 -> 123 bpm
+    const auto* readout =
+        dynamic_cast<const IValueReadoutControl*>(editor->control(editor->controlCount() - 1));
+    ASSERT_NE(readout, nullptr);
+    ASSERT_EQ(readout->text(), "Tempo 123 bpm");
+    const std::string problem = golden::check(render(*editor), "editor-readout-tempo",
+                                              CORVANE_GOLDEN_DIR, CORVANE_GOLDEN_OUTPUT_DIR);
     EXPECT_TRUE(problem.empty()) << problem;
 }
 

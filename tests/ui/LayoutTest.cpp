@@ -3,6 +3,7 @@
 #include "CorvaneEditorFixture.h"
 #include "IBKnobControl.h"
 #include "IBitmapControl.h"
+#include "IValueReadoutControl.h"
 #include "PatternBtnControl.h"
 #include "PtnModBtnControl.h"
 #include "SeqLedBtnControl.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum class Kind { Background, Switch, Knob, PatternBtn, PtnMod, Led, Note, Sync };
+enum class Kind { Background, Switch, Knob, PatternBtn, PtnMod, Led, Note, Sync, Readout };
 
 struct Expected {
     Kind kind;
@@ -41,6 +42,8 @@ bool isKind(IControl* c, Kind k) {
         return typeid(*c) == typeid(SeqNoteBtnControl);
     case Kind::Sync:
         return typeid(*c) == typeid(SyncBtnControl);
+    case Kind::Readout:
+        return typeid(*c) == typeid(IValueReadoutControl);
     }
     return false;
 }
@@ -103,6 +106,8 @@ std::vector<Expected> expectedLayout() {
     for (int k = 0; k < 5; ++k)
         e.push_back(
             {Kind::Sync, 310 + 102 * k, 790, 102, 42, syncParam[k], syncTag[k], "", sync[k], 2});
+    // The value readout spans the editor on top of everything, bound to nothing.
+    e.push_back({Kind::Readout, 0, 0, 1130, 840, -1, -1, "", nullptr, 0});
     return e;
 }
 
@@ -121,6 +126,11 @@ TEST_F(Layout, EveryControlInAttachOrderWithRectangleParameterTagGroupAndBitmap)
         EXPECT_EQ(c->tag(), x.tag);
         EXPECT_EQ(c->group(), x.group);
         const IBitmap* b = bitmapOf(c);
+        if (x.bitmap == nullptr) {
+            EXPECT_EQ(b, nullptr);
+            EXPECT_TRUE(c->ignoresMouse());
+            continue;
+        }
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->name(), x.bitmap);
         EXPECT_EQ(b->frames(), x.frames);
@@ -200,8 +210,9 @@ TEST_F(Layout, OpeningTheEditorShowsTheParameterValuesWithoutEditing) {
     EXPECT_EQ(valueOf(323), 1.0); // Internal Sync
     for (int t : {319, 321, 322, 324})
         EXPECT_EQ(valueOf(t), 0.0);
+    // Pattern 0 is current: "C" and "Octav 2" lit, taken silently like the rest.
     for (int t = 305; t <= 318; ++t)
-        EXPECT_EQ(valueOf(t), 0.0);
+        EXPECT_EQ(valueOf(t), t == 305 || t == 317 ? 1.0 : 0.0) << t;
     for (int g = 0; g < 288; ++g)
         EXPECT_EQ(valueOf(g + 1), g >= 272 ? 1.0 : 0.0) << g;
     // Knobs show their defaults: "Cut off" 500 Hz in 314..2394.

@@ -17,6 +17,7 @@
 #include "EditorFactory.h"
 #include "EditorPanel.h"
 #include "GoldenImage.h"
+#include "IValueReadoutControl.h"
 #include "SenderRecord.h"
 #include "SyncMode.h"
 #include "VirtualDisplay.h"
@@ -259,6 +260,32 @@ TEST_F(EditorWindow, RightClickOnAPatternKeyOpensANativeMenu) {
     chooser.join();
     EXPECT_TRUE(cleared);
     EXPECT_EQ(seq.currentPattern, 0); // the menu edits the store, it selects nothing
+}
+
+TEST_F(EditorWindow, PointingAtAKnobShowsItsValueUntilThePointerLeavesTheWindow) {
+    IGraphics& g = *panel_->graphics();
+    auto* readout = dynamic_cast<IValueReadoutControl*>(g.control(g.controlCount() - 1));
+    ASSERT_NE(readout, nullptr);
+    const ImageBuffer before = screenshot();
+    const wxPoint tempo = onScreen(122, 217);
+    // A bare move, no button: the window must pass it on as hover.
+    xdotool("mousemove " + std::to_string(tempo.x) + " " + std::to_string(tempo.y));
+    ASSERT_TRUE(pumpUntil([&] { return readout->visible(); }));
+    EXPECT_EQ(readout->text(), "Tempo 120 bpm");
+    xdotool("click 4"); // wheel up one notch
+    ASSERT_TRUE(pumpUntil([&] { return readout->text() == "Tempo 123 bpm"; }));
+    pumpFor(150);
+    const IRect box = readout->box();
+    const ImageBuffer shown = screenshot();
+    EXPECT_GT(golden::compare(crop(shown, box), crop(before, box), 8).differingPixels, 100);
+    EXPECT_EQ(golden::compare(shown, g.frameBuffer(), 2).differingPixels, 0);
+
+    // Out of the window: gone a moment later, the background back in its place.
+    const wxPoint outside = panel_->ClientToScreen(wxPoint(0, 0)) + wxPoint(1300, 900);
+    xdotool("mousemove " + std::to_string(outside.x) + " " + std::to_string(outside.y));
+    ASSERT_TRUE(pumpUntil([&] { return !readout->visible(); }, 3000));
+    pumpFor(150);
+    EXPECT_EQ(golden::compare(crop(screenshot(), box), crop(before, box), 2).differingPixels, 0);
 }
 
 TEST_F(EditorWindow, AMissingResourceShowsItsNameInsteadOfABlankWindow) {

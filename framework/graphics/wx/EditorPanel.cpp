@@ -60,6 +60,7 @@ EditorPanel::EditorPanel(wxWindow* parent, IPlugAPP& plugin, const ResourceLocat
     Bind(wxEVT_RIGHT_DOWN, &EditorPanel::onRightDown, this);
     Bind(wxEVT_MOTION, &EditorPanel::onMotion, this);
     Bind(wxEVT_MOUSEWHEEL, &EditorPanel::onWheel, this);
+    Bind(wxEVT_LEAVE_WINDOW, &EditorPanel::onLeave, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &EditorPanel::onCaptureLost, this);
     Bind(wxEVT_TIMER, &EditorPanel::onFrameTimer, this, frameTimer_.GetId());
     Bind(wxEVT_TIMER, &EditorPanel::onIdleTimer, this, idleTimer_.GetId());
@@ -208,6 +209,11 @@ void EditorPanel::onWheel(wxMouseEvent& e) {
                             double(e.GetWheelRotation()) / step);
 }
 
+void EditorPanel::onLeave(wxMouseEvent& e) {
+    lastMouse_ = e.GetPosition();
+    if (graphics_ != nullptr) graphics_->onMouseOut();
+}
+
 void EditorPanel::onCaptureLost(wxMouseCaptureLostEvent&) {
     if (graphics_ != nullptr)
         graphics_->onMouseUp(toEditor(lastMouse_.x), toEditor(lastMouse_.y), IMouseMod{});
@@ -219,4 +225,5 @@ void EditorPanel::onFrameTimer(wxTimerEvent&) {
 
 void EditorPanel::onIdleTimer(wxTimerEvent&) {
     plugin_.idleCallback();
+    if (graphics_ != nullptr) graphics_->onIdle(IGraphics::Clock::now());
 }

@@ -15,9 +15,10 @@ class IPlugAPP;
 
 // Shows a plug-in's editor in a wxWidgets window: the editor's frame buffer,
 // scaled by the editor's scale (smoothly when not 1), mouse input forwarded
-// in editor coordinates, context menus as native popup menus, dirty regions
+// in editor coordinates (moves without a button too, and the pointer leaving
+// the window), context menus as native popup menus, dirty regions
 // repainted at up to the editor's frame rate, and the plug-in's idleCallback
-// run from a 20 ms timer.
+// run from a 20 ms timer, which also drives the editor's idle tick.
 //
 // The panel's client size is the editor size times the scale. When the
 // corner resizer changes the scale the panel resizes itself and calls the
@@ -59,6 +60,7 @@ private:
     void onRightDown(wxMouseEvent& e);
     void onMotion(wxMouseEvent& e);
     void onWheel(wxMouseEvent& e);
+    void onLeave(wxMouseEvent& e);
     void onCaptureLost(wxMouseCaptureLostEvent& e);
     void onFrameTimer(wxTimerEvent& e);
     void onIdleTimer(wxTimerEvent& e);
