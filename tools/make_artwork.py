@@ -2,6 +2,9 @@
 """Draws every bitmap of the Corvane editor into resources/.
 
 Run from anywhere:  /usr/bin/python3 tools/make_artwork.py [output-folder]
+The application icon (PNG at 48, 128 and 256 pixels and an SVG) is drawn apart,
+into resources/icons/ by default:
+                    /usr/bin/python3 tools/make_artwork.py --icons [output-folder]
 
 Needs Debian's python3-pil and fonts-roboto. The output is deterministic, so
 running the script again reproduces the committed PNGs. Bitmap sizes and frame
@@ -18,7 +21,10 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-OUT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "resources")
+ICONS = len(sys.argv) > 1 and sys.argv[1] == "--icons"
+ARGS = sys.argv[2:] if ICONS else sys.argv[1:]
+DEFAULT_OUT = os.path.join(ROOT, "resources", "icons") if ICONS else os.path.join(ROOT, "resources")
+OUT = os.path.abspath(ARGS[0]) if ARGS else DEFAULT_OUT
 
 SYSTEM_FONTS = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF"
 REGULAR = os.path.join(SYSTEM_FONTS, "Roboto-Regular.ttf")
@@ -505,6 +511,170 @@ def make_background():
     save(out, "background-1130x840.png", (W, H), 1, False)
 
 
+# --- application icon ------------------------------------------------------------------
+
+# The icon is the panel in miniature: a dark panel tile, the amber-lit knob and a row
+# of four sequencer steps. Geometry on a 256-unit grid, shared by the PNGs and the SVG.
+ICON_GRID = 256
+ICON_TILE = (12, 12, 244, 244)
+ICON_TILE_RADIUS = 44
+ICON_TILE_EDGE = 5
+ICON_KNOB = (128, 104)
+ICON_ARC_R = 66
+ICON_ARC_W = 16
+ICON_BODY_R = 42
+ICON_KNOB_VALUE = 0.7
+ICON_ARC_START = 135.0
+ICON_ARC_SWEEP = 270.0
+ICON_CELLS_Y = (186, 218)
+ICON_CELL_W = 42
+ICON_CELL_GAP = 10
+ICON_CELLS_LIT = (True, False, True, True)
+ICON_SIZES = (48, 128, 256)
+
+
+def icon_cell_boxes():
+    total = 4 * ICON_CELL_W + 3 * ICON_CELL_GAP
+    x0 = (ICON_GRID - total) / 2
+    return [(x0 + i * (ICON_CELL_W + ICON_CELL_GAP), ICON_CELLS_Y[0],
+             x0 + i * (ICON_CELL_W + ICON_CELL_GAP) + ICON_CELL_W, ICON_CELLS_Y[1])
+            for i in range(4)]
+
+
+def icon_point(radius, degrees):
+    a = math.radians(degrees)
+    return ICON_KNOB[0] + radius * math.cos(a), ICON_KNOB[1] + radius * math.sin(a)
+
+
+def icon_png(size):
+    k = size * SS / ICON_GRID  # grid units to supersampled pixels
+    big = canvas(size * SS, size * SS)
+    d = ImageDraw.Draw(big)
+
+    def box(b, inset=0.0):
+        return [b[0] * k + inset, b[1] * k + inset, b[2] * k - inset, b[3] * k - inset]
+
+    # panel tile with the editor's background gradient and section edge
+    grad = vertical_gradient(size * SS, size * SS, mix(PANEL_TOP, SECTION, 0.5), PANEL_BOTTOM)
+    mask = canvas(size * SS, size * SS)
+    ImageDraw.Draw(mask).rounded_rectangle(box(ICON_TILE), radius=ICON_TILE_RADIUS * k,
+                                           fill=(255, 255, 255, 255))
+    big.paste(grad, (0, 0), mask.split()[3])
+    d.rounded_rectangle(box(ICON_TILE), radius=ICON_TILE_RADIUS * k, outline=rgba(SECTION_EDGE),
+                        width=max(1, int(ICON_TILE_EDGE * k)))
+
+    # knob: dark track, glowing amber value arc, shaded body, white pointer
+    X, Y = ICON_KNOB[0] * k, ICON_KNOB[1] * k
+    R, W = ICON_ARC_R * k, ICON_ARC_W * k
+    track = [X - R, Y - R, X + R, Y + R]
+    end = ICON_ARC_START + ICON_ARC_SWEEP * ICON_KNOB_VALUE
+    d.arc(track, ICON_ARC_START, ICON_ARC_START + ICON_ARC_SWEEP, fill=(14, 15, 18, 255),
+          width=int(W))
+    lit = canvas(size * SS, size * SS)
+    ImageDraw.Draw(lit).arc(track, ICON_ARC_START, end, fill=rgba(AMBER), width=int(W * 0.7))
+    big.paste(Image.new("RGBA", big.size, rgba(AMBER)), (0, 0), glow(lit, 3 * k, 1.2))
+    d.arc([X - R + W * 0.15, Y - R + W * 0.15, X + R - W * 0.15, Y + R - W * 0.15],
+          ICON_ARC_START, end, fill=rgba(mix(AMBER, AMBER_HI, 0.3)), width=int(W * 0.55))
+    B = ICON_BODY_R * k
+    shadow = canvas(size * SS, size * SS)
+    ImageDraw.Draw(shadow).ellipse([X - B, Y - B + 4 * k, X + B, Y + B + 4 * k],
+                                   fill=(0, 0, 0, 255))
+    big.paste(Image.new("RGBA", big.size, (0, 0, 0, 255)), (0, 0), glow(shadow, 4 * k, 0.7))
+    for i in range(16):
+        t = i / 15
+        rr = B * (1 - 0.12 * t)
+        ox = -B * 0.06 * t
+        d.ellipse([X - rr + ox, Y - rr + ox, X + rr + ox, Y + rr + ox],
+                  fill=rgba(mix((86, 92, 104), (52, 56, 64), t)))
+    d.ellipse([X - B, Y - B, X + B, Y + B], outline=(24, 26, 30, 255), width=max(1, int(2.4 * k)))
+    a = math.radians(end)
+    p0, p1 = B * 0.25, B * 0.92
+    d.line([X + p0 * math.cos(a), Y + p0 * math.sin(a), X + p1 * math.cos(a),
+            Y + p1 * math.sin(a)], fill=(245, 245, 245, 255), width=max(1, int(8 * k)))
+
+    # four steps of the sequencer: lit amber cells and an empty one
+    for cell, on in zip(icon_cell_boxes(), ICON_CELLS_LIT):
+        b = box(cell)
+        top, bottom, edge = ((mix(AMBER, AMBER_HI, 0.45), mix(AMBER, AMBER_LO, 0.35), AMBER_HI)
+                             if on else ((44, 49, 58), (30, 33, 40), (66, 73, 86)))
+        grad = vertical_gradient(size * SS, size * SS, top, bottom)
+        mask = canvas(size * SS, size * SS)
+        ImageDraw.Draw(mask).rounded_rectangle(b, radius=7 * k, fill=(255, 255, 255, 255))
+        big.paste(grad, (0, 0), mask.split()[3])
+        d.rounded_rectangle(b, radius=7 * k, outline=rgba(edge), width=max(1, int(2.5 * k)))
+    return downsample(big, size, size)
+
+
+def icon_svg():
+    """The same drawing as vector shapes, for scalable icon themes."""
+    f = lambda v: ("%.2f" % v).rstrip("0").rstrip(".")
+    hexc = lambda c: "#%02x%02x%02x" % c
+    X, Y = ICON_KNOB
+    R, W, B = ICON_ARC_R, ICON_ARC_W, ICON_BODY_R
+    end = ICON_ARC_START + ICON_ARC_SWEEP * ICON_KNOB_VALUE
+
+    def arc(radius, a0, a1):
+        x0, y0 = icon_point(radius, a0)
+        x1, y1 = icon_point(radius, a1)
+        large = 1 if a1 - a0 > 180 else 0
+        return "M %s %s A %s %s 0 %d 1 %s %s" % (f(x0), f(y0), f(radius), f(radius), large,
+                                                 f(x1), f(y1))
+
+    t = ICON_TILE
+    px0, py0 = icon_point(B * 0.25, end)
+    px1, py1 = icon_point(B * 0.92, end)
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+        % (ICON_GRID, ICON_GRID, ICON_GRID, ICON_GRID),
+        '  <defs>',
+        '    <linearGradient id="panel" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
+        % (hexc(mix(PANEL_TOP, SECTION, 0.5)), hexc(PANEL_BOTTOM)),
+        '    <radialGradient id="body" cx="0.45" cy="0.45" r="0.55">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></radialGradient>'
+        % (hexc((86, 92, 104)), hexc((52, 56, 64))),
+        '    <linearGradient id="lit" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
+        % (hexc(mix(AMBER, AMBER_HI, 0.45)), hexc(mix(AMBER, AMBER_LO, 0.35))),
+        '    <linearGradient id="unlit" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
+        % (hexc((44, 49, 58)), hexc((30, 33, 40))),
+        '    <filter id="glow" x="-20%" y="-20%" width="140%" height="140%">'
+        '<feGaussianBlur stdDeviation="3"/></filter>',
+        '  </defs>',
+        '  <rect x="%s" y="%s" width="%s" height="%s" rx="%d" fill="url(#panel)" stroke="%s" '
+        'stroke-width="%d"/>' % (f(t[0]), f(t[1]), f(t[2] - t[0]), f(t[3] - t[1]),
+                                 ICON_TILE_RADIUS, hexc(SECTION_EDGE), ICON_TILE_EDGE),
+        '  <path d="%s" fill="none" stroke="%s" stroke-width="%d"/>'
+        % (arc(R, ICON_ARC_START, ICON_ARC_START + ICON_ARC_SWEEP), hexc((14, 15, 18)), W),
+        '  <path d="%s" fill="none" stroke="%s" stroke-width="%s" filter="url(#glow)"/>'
+        % (arc(R, ICON_ARC_START, end), hexc(AMBER), f(W * 0.7)),
+        '  <path d="%s" fill="none" stroke="%s" stroke-width="%s"/>'
+        % (arc(R, ICON_ARC_START, end), hexc(mix(AMBER, AMBER_HI, 0.3)), f(W * 0.55)),
+        '  <circle cx="%s" cy="%s" r="%s" fill="#000000" opacity="0.5" filter="url(#glow)"/>'
+        % (f(X), f(Y + 4), f(B)),
+        '  <circle cx="%s" cy="%s" r="%s" fill="url(#body)" stroke="%s" stroke-width="2.4"/>'
+        % (f(X), f(Y), f(B), hexc((24, 26, 30))),
+        '  <line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="8" '
+        'stroke-linecap="round"/>' % (f(px0), f(py0), f(px1), f(py1), hexc((245, 245, 245))),
+    ]
+    for cell, on in zip(icon_cell_boxes(), ICON_CELLS_LIT):
+        lines.append('  <rect x="%s" y="%s" width="%s" height="%s" rx="7" fill="url(#%s)" '
+                     'stroke="%s" stroke-width="2.5"/>'
+                     % (f(cell[0]), f(cell[1]), f(cell[2] - cell[0]), f(cell[3] - cell[1]),
+                        "lit" if on else "unlit", hexc(AMBER_HI if on else (66, 73, 86))))
+    lines.append('</svg>')
+    return "\n".join(lines) + "\n"
+
+
+def make_icons():
+    for size in ICON_SIZES:
+        save(icon_png(size), "corvane-%d.png" % size, (size, size), 1, True)
+    with open(os.path.join(OUT, "corvane.svg"), "w", encoding="utf-8", newline="\n") as out:
+        out.write(icon_svg())
+
+
 def copy_font():
     shutil.copyfile(REGULAR, os.path.join(OUT, "Roboto-Regular.ttf"))
     shutil.copyfile("/usr/share/common-licenses/Apache-2.0",
@@ -513,6 +683,9 @@ def copy_font():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if ICONS:
+        make_icons()
+        return
     make_background()
     make_knob("fx-1-100x100.png", 100, 127, 50, 44, 24, 34, 5)
     make_knob("fx-1-175x175.png", 175, 61, 87.5, 96, 44, 60, 8)

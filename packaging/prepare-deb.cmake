@@ -1,0 +1,27 @@
+# Run by CPack on the staged files before it builds the Debian package.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr")
+
+# The programs are stripped as Debian's own packages are (dh_strip): without
+# debugging symbols, and without the compiler's .comment and .note sections.
+foreach(program corvane corvane-render)
+  if(EXISTS "${usr}/bin/${program}")
+    execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
+                            "${usr}/bin/${program}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+
+# The editor's font is the very file Debian ships in fonts-roboto-unhinted (the
+# artwork script copies it from there), so the package links to it and depends
+# on that package instead of carrying a second copy; the copy's licence text
+# goes too, Debian's font package has it.
+if(NOT EXISTS "${usr}/share/corvane/Roboto-Regular.ttf")
+  message(FATAL_ERROR "prepare-deb: ${usr}/share/corvane/Roboto-Regular.ttf is not staged")
+endif()
+file(REMOVE "${usr}/share/corvane/Roboto-Regular.ttf"
+     "${usr}/share/corvane/Roboto-LICENSE-Apache-2.0.txt")
+file(CREATE_LINK "../fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"
+     "${usr}/share/corvane/Roboto-Regular.ttf" SYMBOLIC)
