@@ -43,10 +43,17 @@ public:
     std::string stateFormat() const override;
     int stateVersion() const override;
 
+    // A note for the voice and the sequencer under the given sync mode (audio
+    // thread): in "Key Sync", "Host Sync" and "Internal Sync" a key starts the
+    // pattern from step 0 with itself as transpose base and its release stops
+    // it; otherwise the voice plays it as a keyboard key. A pending request to
+    // forget held keys (from a mode switch) is served first.
+    void handleNote(int key, int velocity, SyncMode mode);
+
     SynthVoice& voice() { return voice_; }
     const SynthVoice& voice() const { return voice_; }
-    PatternSequencer& sequencer() { return voice_.sequencer(); }
-    const PatternSequencer& sequencer() const { return voice_.sequencer(); }
+    PatternSequencer& sequencer() { return sequencer_; }
+    const PatternSequencer& sequencer() const { return sequencer_; }
     PatternChain& chain() { return chain_; }
     HostAlignment& hostAlignment() { return host_; }
     const MidiQueue& midiQueue() const { return midiQueue_; }
@@ -64,6 +71,7 @@ private:
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
 
+    PatternSequencer sequencer_;
     SynthVoice voice_;
     PatternChain chain_;
     HostAlignment host_;
