@@ -336,13 +336,21 @@ void Corvane::applyState(const CorvaneState& state) {
     patternToShow_ = state.currentPattern;
 }
 
+void Corvane::OnUIOpen() {
+    mirrorPatternKeys();
+}
+
 void Corvane::mirrorSelectionInParameters() {
     // The grid cells, pattern keys and octave switches show the current
     // pattern; they take its values without an edit, as the editor's controls do.
-    const PatternSequencer& seq = sequencer();
-    const GridCells cells = seq.patternToGrid();
+    const GridCells cells = sequencer().patternToGrid();
     for (int c = 0; c < grid::kCells; ++c)
         param(param::kSequencerButton0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
+    mirrorPatternKeys();
+}
+
+void Corvane::mirrorPatternKeys() {
+    const PatternSequencer& seq = sequencer();
     const int32_t current = PatternSequencer::wrapPattern(seq.currentPattern);
     for (int k = 0; k < param::kPatternButtons; ++k)
         param(param::kPatternButton0 + k)->set(current % 12 == k ? 1.0 : 0.0);

@@ -31,6 +31,10 @@ public:
     void resetCallback() override;
     void OnParamChange(int index) override;
     void idleCallback() override;
+    // The pattern keys and octave switches take the current pattern's values
+    // (without an edit), so a new editor lights it at once; its grid follows
+    // with the next grid record.
+    void OnUIOpen() override;
     // The editor's pattern commands (EditorCommands.h): clear, randomise or
     // copy a pattern; the grid is posted when the pattern shown changed.
     bool OnMessage(int messageTag, int dataSize, const void* data) override;
@@ -70,6 +74,7 @@ private:
     void takeMidi(const MidiMessage& message, SyncMode mode);
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
+    void mirrorPatternKeys();
 
     PatternSequencer sequencer_;
     SynthVoice voice_;
