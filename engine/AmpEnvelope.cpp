@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "OnePoleCoefficient.h"
+
 AmpEnvelope::AmpEnvelope() {
     setAttackTime(0.0);
     setDecayTime(1230.0);
@@ -12,7 +14,7 @@ double AmpEnvelope::segment(double ms, double& time) const {
     // A time of 0 or less completes the segment in one sample.
     if (ms > 0.0) {
         time = ms;
-        return 1.0 - std::exp(-1.0 / (rate_ * 0.001 * time));
+        return 1.0 - onePoleCoefficient(rate_ * 0.001 * time);
     }
     time = 0.0;
     return 1.0;

@@ -30,12 +30,25 @@ public:
     double scale() const { return scale_; }
 
 private:
+    // Fitted constants: the envelope's depth (scale) and resting point (offset)
+    // were fitted as straight lines in the "Env mode" fraction m at the two ends
+    // of the "Cut off" range, and are blended by d, the cutoff's position
+    // between those ends on a log scale (kLowCutoff .. kLowCutoff x kCutoffSpan).
+    static constexpr double kLowCutoff = 313.8152786059267;
+    static constexpr double kCutoffSpan = 7.630004496448776;
+    static constexpr double kScaleLowSlope = 3.773996325111173;
+    static constexpr double kScaleLowBase = 0.736965594166206;
+    static constexpr double kScaleHighSlope = 4.194548788411135;
+    static constexpr double kScaleHighBase = 0.864344900642434;
+    static constexpr double kOffsetSlope = 0.048292930943553;
+    static constexpr double kOffsetBase = 0.294391201442418;
+
     void recompute() {
-        const double d = std::log(baseCutoff_ / 313.8152786059267) / std::log(7.630004496448776);
+        const double d = std::log(baseCutoff_ / kLowCutoff) / std::log(kCutoffSpan);
         const double m = envMod_ / 100.0;
-        scale_ = (3.773996325111173 * m + 0.736965594166206) * (1.0 - d) +
-                 (4.194548788411135 * m + 0.864344900642434) * d;
-        offset_ = 0.048292930943553 * d + 0.294391201442418;
+        scale_ = (kScaleLowSlope * m + kScaleLowBase) * (1.0 - d) +
+                 (kScaleHighSlope * m + kScaleHighBase) * d;
+        offset_ = kOffsetSlope * d + kOffsetBase;
     }
 
     double baseCutoff_ = 1000.0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "OnePoleCoefficient.h"
+
 // A pure exponential fall, restarted at every new note. restart() loads one step
 // above 1, so the first step after it yields exactly 1.
 class DecayEnvelope {
@@ -32,7 +34,7 @@ public:
 
 private:
     void updateCoefficient() {
-        coefficient_ = std::exp(-1.0 / (time_ * 0.001 * rate_));
+        coefficient_ = onePoleCoefficient(time_ * 0.001 * rate_);
         restartValue_ = 1.0 / coefficient_;
     }
 

@@ -109,16 +109,31 @@ public:
     double stage(int i) const { return i == 0 ? s1_ : i == 1 ? s2_ : i == 2 ? s3_ : s4_; }
 
 private:
+    // Fitted constants. The one-pole gain g of each stage and the feedback
+    // gain p at full resonance come from least-squares fits of the filter's
+    // measured response over the normalised cutoff y (cutoff / rate x 1/sqrt 2):
+    // g as a rational function (kGain*), p as a sixth-order polynomial (kLoop*).
+    static constexpr double kGainNum1 = 6.1922189;
+    static constexpr double kGainNum0 = 0.00045522346;
+    static constexpr double kGainDen2 = 4.4156345;
+    static constexpr double kGainDen1 = 12.358354;
+    static constexpr double kLoop5 = 7198.6997;
+    static constexpr double kLoop4 = -5837.7917;
+    static constexpr double kLoop3 = -476.47308;
+    static constexpr double kLoop2 = 614.95611;
+    static constexpr double kLoop1 = 213.87126;
+    static constexpr double kLoop0 = 16.998792;
+    // The output gain undoes the loss at resonance: p / 17 (the fit's p at y = 0).
+    static constexpr double kInverseLoopAtZero = 0.058823529411764705;
+    static constexpr double kInverseSqrt2 = 0.7071067811865476;
+
     void computeCoefficients() {
-        const double y = cutoff_ * radiansPerHz_ * 0.7071067811865476 / dsp::kTwoPi;
-        coeffG_ = (6.1922189 * y + 0.00045522346) / (4.4156345 * y * y + 12.358354 * y + 1.0);
+        const double y = cutoff_ * radiansPerHz_ * kInverseSqrt2 / dsp::kTwoPi;
+        coeffG_ = (kGainNum1 * y + kGainNum0) / (kGainDen2 * y * y + kGainDen1 * y + 1.0);
         const double p =
-            (((((y + 7198.6997) * y - 5837.7917) * y - 476.47308) * y + 614.95611) * y +
-             213.87126) *
-                y +
-            16.998792;
+            (((((y + kLoop5) * y + kLoop4) * y + kLoop3) * y + kLoop2) * y + kLoop1) * y + kLoop0;
         feedbackGain_ = resonance_ * p;
-        outputGain_ = ((p * 0.058823529411764705 - 1.0) * resonance_ + 1.0) * (resonance_ + 1.0);
+        outputGain_ = ((p * kInverseLoopAtZero - 1.0) * resonance_ + 1.0) * (resonance_ + 1.0);
     }
 
     // The fitted set describes a stable filter only for normalised cutoffs y
@@ -128,7 +143,7 @@ private:
     // below that (4000, 8000, 11025 Hz) get a ceiling of y = 0.25.
     static constexpr double kMaxStableY = 0.25;
     static double ceilingFor(double rate) {
-        const double stable = kMaxStableY * rate / 0.7071067811865476;
+        const double stable = kMaxStableY * rate / kInverseSqrt2;
         return stable < kMaxCutoff ? stable : kMaxCutoff;
     }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "OnePoleCoefficient.h"
+
 // One-pole smoothing toward a target that may change every sample. A time of 0 or
 // less follows the target without delay.
 class Smoother {
@@ -31,7 +33,7 @@ public:
 
 private:
     void updateCoefficient() {
-        coefficient_ = time_ > 0.0 ? std::exp(-1.0 / (rate_ * 0.001 * time_)) : 0.0;
+        coefficient_ = time_ > 0.0 ? onePoleCoefficient(rate_ * 0.001 * time_) : 0.0;
     }
 
     double value_ = 0.0;

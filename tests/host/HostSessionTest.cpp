@@ -266,6 +266,17 @@ TEST_F(Preferences, SampleRatesAreThoseBothDevicesSupport) {
     EXPECT_EQ(session_->settings().sampleRate, 48000);
 }
 
+// A JACK server runs at one rate: that is all the dialog offers, and it is
+// the rate shown as chosen once audio started.
+TEST_F(Preferences, UnderJackOnlyTheServersRateIsOffered) {
+    PreferencesModel m(*session_);
+    m.choose(prefs::kDriver, 1);
+    EXPECT_EQ(m.items(prefs::kSampleRate), (std::vector<std::string>{"48000"}));
+    m.apply();
+    EXPECT_EQ(session_->settings().sampleRate, 48000);
+    EXPECT_EQ(m.selection(prefs::kSampleRate), 0);
+}
+
 TEST_F(Preferences, FirstChannelSetsThePairAndTheSecondRefusesItsOwnChoice) {
     PreferencesModel m(*session_);
     m.choose(prefs::kInputDevice, 1); // four inputs
