@@ -63,9 +63,9 @@ public:
 private:
     // The settings a step may hold: the sound, tempo and loop size.
     static constexpr std::array<int, 11> kSettings = {
-        param::kCutOff, param::kResonance, param::kWaveform, param::kTuning,
-        param::kEnvMode, param::kDecay,    param::kAccent,   param::kVolume,
-        param::kTempo,  param::kDrive,     param::kLoopSize};
+        param::kCutOff,  param::kResonance, param::kWaveform, param::kTuning,
+        param::kEnvMode, param::kDecay,     param::kAccent,   param::kVolume,
+        param::kTempo,   param::kDrive,     param::kLoopSize};
     struct Snapshot {
         std::array<CorvaneState::PatternValues, PatternSequencer::kPatterns> patterns{};
         std::array<double, kSettings.size()> settings{};

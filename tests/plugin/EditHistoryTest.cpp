@@ -63,8 +63,8 @@ struct HistoryRig : PluginRig {
 struct EditCase {
     const char* what;
     std::function<void(Corvane&)> edit;
-    const char* name;   // the step's name
-    int patternShown;   // the pattern an undo shows, -1: none
+    const char* name; // the step's name
+    int patternShown; // the pattern an undo shows, -1: none
 };
 
 } // namespace
@@ -90,13 +90,12 @@ TEST(EditHistory, EachKindOfEditIsUndoneAndRedoneAndNamed) {
          "Randomize pattern G 2", 7},
         {"copy from the menu", [](Corvane& p) { command(p, editor_command::kCopyPattern, 3, 20); },
          "Copy pattern D# 2 to G# 3", 20},
-        {"a knob", [](Corvane& p) { p.setParameterFromUser(param::kCutOff, 1700); }, "Cut off",
-         -1},
+        {"a knob", [](Corvane& p) { p.setParameterFromUser(param::kCutOff, 1700); }, "Cut off", -1},
         {"the waveform switch", [](Corvane& p) { p.setParameterFromUser(param::kWaveform, 1); },
          "Waveform", -1},
         {"tempo", [](Corvane& p) { p.setParameterFromUser(param::kTempo, 97); }, "Tempo", -1},
-        {"loop size", [](Corvane& p) { p.setParameterFromUser(param::kLoopSize, 6); },
-         "Loop size", -1},
+        {"loop size", [](Corvane& p) { p.setParameterFromUser(param::kLoopSize, 6); }, "Loop size",
+         -1},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +154,7 @@ TEST(EditHistory, GesturesThatChangeNothingLeaveNoStep) {
     rig.gesture([] {});
     rig.gesture([&] { rig.set(param::kPatternButton0 + 4, 1); }); // selecting E 2
     rig.gesture([&] { rig.set(param::kOctav3, 1); });
-    rig.gesture([&] { rig.set(param::kStop, 1); });      // a sync mode
+    rig.gesture([&] { rig.set(param::kStop, 1); }); // a sync mode
     rig.gesture([&] { rig.set(param::kTempo, rig.plugin.param(param::kTempo)->value()); });
     rig.gesture([&] { // a pattern selected by a MIDI note while the sequencer runs
         rig.set(param::kInternalSync, 1);
