@@ -24,7 +24,8 @@ class Corvane;
 // sixteen steps), except a whole-state step, which keeps both state texts.
 //
 // Kept in memory for the session, user-interface thread only; the audio
-// thread never sees it. Undo and redo apply through the instrument's own edit
+// thread never sees it. It lives beside the instrument, not in a front end,
+// so that any front end can offer it (a plug-in host may use its own undo). Undo and redo apply through the instrument's own edit
 // paths (setParameterFromUser, restorePattern, loadState).
 class EditHistory {
 public:
