@@ -71,11 +71,20 @@ void MainFrame::buildMenu() {
             wxEVT_MENU,
             [this, id](wxCommandEvent&) {
                 if (actions_.edit) actions_.edit(id);
-                updateEditMenu();
             },
             toolkitId(id));
+    // The Edit items are named and enabled while the menu is open only: a
+    // change to a menu item makes GTK send the editor a pointer crossing,
+    // which would hide or show the value readout under a resting pointer.
+    // Closed, both stay enabled so that their keys always reach the history.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
-        updateEditMenu();
+        if (e.GetMenu() == editMenu_) updateEditMenu();
+        e.Skip();
+    });
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
+        if (e.GetMenu() == editMenu_)
+            for (int id : {menu_ids::kUndo, menu_ids::kRedo})
+                editMenu_->Enable(toolkitId(id), true);
         e.Skip();
     });
     auto* help = new wxMenu;
@@ -143,10 +152,7 @@ void MainFrame::createEditor() {
         std::cerr << "corvane: the editor cannot open: " << panel->loadError() << '\n';
     editor_ = panel;
     if (panel->graphics() != nullptr && actions_.gesture)
-        panel->graphics()->setGestureListener([this](bool begins) {
-            actions_.gesture(begins);
-            if (!begins) updateEditMenu(); // the new step's name at once
-        });
+        panel->graphics()->setGestureListener(actions_.gesture);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
     SetSizer(sizer);
@@ -201,7 +207,6 @@ void MainFrame::updateEditMenu() {
 }
 
 void MainFrame::onTimer(wxTimerEvent&) {
-    updateEditMenu();
     if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
     if (actions_.checkAudio) actions_.checkAudio();
     if (actions_.title) {

@@ -28,8 +28,8 @@ public:
         std::function<void(int)> document;    // a File menu command (menu_ids::kNew ...)
         std::function<std::string()> title;   // polled every 100 ms: the window title
         std::function<void(int)> edit;        // menu_ids::kUndo or kRedo
-        // Polled every 100 ms and when a menu opens: the Edit items' names
-        // ("Undo Cut off") and whether they can act.
+        // Asked when the Edit menu opens: its items' names ("Undo Cut off")
+        // and whether they can act.
         std::function<EditMenuState()> editState;
         std::function<void(bool begins)> gesture; // the editor's gestures (IGraphics)
     };
