@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Corvane.h"
+#include "EditHistory.h"
 #include "ParameterIds.h"
 #include "PatternMidiExport.h"
 #include "PatternNames.h"
@@ -58,9 +59,11 @@ bool DocumentCommands::settleChanges() {
 void DocumentCommands::newDocument() {
     if (!settleChanges()) return;
     std::string reason;
+    const std::string before = plugin_.saveState();
     if (!plugin_.loadState(defaultState_, reason)) return; // our own text: always loads
     path_.reset();
     savedState_ = plugin_.saveState();
+    if (history_ != nullptr) history_->recordReplacement("New", before, savedState_);
     if (loaded_) loaded_();
 }
 
@@ -72,9 +75,12 @@ void DocumentCommands::open() {
 bool DocumentCommands::openPath(const std::filesystem::path& path) {
     std::string reason;
     const auto text = readWholeFile(path, reason);
+    const std::string before = plugin_.saveState();
     if (text && plugin_.loadState(*text, reason)) {
         path_ = path;
         savedState_ = plugin_.saveState();
+        if (history_ != nullptr)
+            history_->recordReplacement("Open " + path.filename().string(), before, savedState_);
         if (loaded_) loaded_();
         return true;
     }

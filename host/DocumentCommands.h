@@ -8,6 +8,7 @@
 #include "DocumentDialogs.h"
 
 class Corvane;
+class EditHistory;
 
 // The File menu's commands on the instrument's whole state: New, Open, Save,
 // Save As and the two MIDI exports, with the document's file name and whether
@@ -26,6 +27,8 @@ public:
     // The state now in the instrument counts as unmodified (after the session
     // was restored at start).
     void markUnmodified();
+    // New and Open become steps of this history, which they start anew (null: none).
+    void setHistory(EditHistory* history) { history_ = history; }
 
     void newDocument();
     void open();
@@ -54,4 +57,5 @@ private:
     std::function<void()> loaded_;
     std::optional<std::filesystem::path> path_;
     std::string savedState_; // what the file (or the untitled start) holds
+    EditHistory* history_ = nullptr;
 };

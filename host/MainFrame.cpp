@@ -63,20 +63,48 @@ void MainFrame::buildMenu() {
                 if (actions_.document) actions_.document(id);
             },
             toolkitId(id));
+    editMenu_ = new wxMenu;
+    editMenu_->Append(toolkitId(menu_ids::kUndo), "&Undo\tCtrl+Z");
+    editMenu_->Append(toolkitId(menu_ids::kRedo), "&Redo\tCtrl+Shift+Z");
+    for (int id : {menu_ids::kUndo, menu_ids::kRedo})
+        Bind(
+            wxEVT_MENU,
+            [this, id](wxCommandEvent&) {
+                if (actions_.edit) actions_.edit(id);
+            },
+            toolkitId(id));
+    // The Edit items are named and enabled while the menu is open only: a
+    // change to a menu item makes GTK send the editor a pointer crossing,
+    // which would hide or show the value readout under a resting pointer.
+    // Closed, both stay enabled so that their keys always reach the history.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+        if (e.GetMenu() == editMenu_) updateEditMenu();
+        e.Skip();
+    });
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
+        if (e.GetMenu() == editMenu_)
+            for (int id : {menu_ids::kUndo, menu_ids::kRedo})
+                editMenu_->Enable(toolkitId(id), true);
+        e.Skip();
+    });
     auto* help = new wxMenu;
     help->Append(toolkitId(menu_ids::kAbout), "&About");
     help->Append(toolkitId(menu_ids::kReadManual), "&Read Manual");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(editMenu_, "&Edit");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
-    wxAcceleratorEntry keys[4];
+    wxAcceleratorEntry keys[7];
     keys[0].Set(wxACCEL_CTRL, ',', toolkitId(menu_ids::kPreferences));
     keys[1].Set(wxACCEL_CTRL, 'S', toolkitId(menu_ids::kSave));
     keys[2].Set(wxACCEL_CTRL, 'O', toolkitId(menu_ids::kOpen));
     keys[3].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 'S', toolkitId(menu_ids::kSaveAs));
-    SetAcceleratorTable(wxAcceleratorTable(4, keys));
+    keys[4].Set(wxACCEL_CTRL, 'Z', toolkitId(menu_ids::kUndo));
+    keys[5].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', toolkitId(menu_ids::kRedo));
+    keys[6].Set(wxACCEL_CTRL, 'Y', toolkitId(menu_ids::kRedo));
+    SetAcceleratorTable(wxAcceleratorTable(7, keys));
 
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { actions_.preferences(); },
@@ -123,6 +151,8 @@ void MainFrame::createEditor() {
     if (!panel->loadError().empty())
         std::cerr << "corvane: the editor cannot open: " << panel->loadError() << '\n';
     editor_ = panel;
+    if (panel->graphics() != nullptr && actions_.gesture)
+        panel->graphics()->setGestureListener(actions_.gesture);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
     SetSizer(sizer);
@@ -151,6 +181,29 @@ void MainFrame::refreshEditor() {
     auto* panel = dynamic_cast<EditorPanel*>(editor_);
     if (panel != nullptr && panel->graphics() != nullptr)
         panel->graphics()->syncControlsFromParameters();
+}
+
+void MainFrame::endEditorGesture() {
+    auto* panel = dynamic_cast<EditorPanel*>(editor_);
+    if (panel != nullptr && panel->graphics() != nullptr) panel->graphics()->endGesture();
+}
+
+void MainFrame::updateEditMenu() {
+    if (editMenu_ == nullptr || !actions_.editState) return;
+    const EditMenuState state = actions_.editState();
+    // "&" would mark a mnemonic: a name holding one shows it doubled.
+    const auto item = [this](int id, const std::string& name, const char* keys, bool enabled) {
+        std::string text;
+        for (char c : name)
+            text += c == '&' ? std::string("&&") : std::string(1, c);
+        const wxString label = wxString::FromUTF8(text) + "\t" + keys;
+        wxMenuItem* menuItem = editMenu_->FindItem(toolkitId(id));
+        if (menuItem == nullptr) return;
+        if (menuItem->GetItemLabel() != label) menuItem->SetItemLabel(label);
+        if (menuItem->IsEnabled() != enabled) menuItem->Enable(enabled);
+    };
+    item(menu_ids::kUndo, state.undo, "Ctrl+Z", state.canUndo);
+    item(menu_ids::kRedo, state.redo, "Ctrl+Shift+Z", state.canRedo);
 }
 
 void MainFrame::onTimer(wxTimerEvent&) {

@@ -8,11 +8,18 @@
 class IPlugAPP;
 
 // The main window "Corvane": the editor as its whole client area (the editor
-// panel also runs the plug-in's idle work every 20 ms) and the "&File" and
-// "&Help" menus. Help > Read Manual shows the manual in a window of its own,
-// or says where the file is when it cannot be read.
+// panel also runs the plug-in's idle work every 20 ms) and the "&File",
+// "&Edit" and "&Help" menus. Edit holds Undo (Ctrl+Z) and Redo (Ctrl+Shift+Z,
+// Ctrl+Y), named after the step they act on. Help > Read Manual shows the manual in a window of its
+// own, or says where the file is when it cannot be read.
 class MainFrame final : public wxFrame {
 public:
+    struct EditMenuState {
+        std::string undo = "Undo";
+        std::string redo = "Redo";
+        bool canUndo = false;
+        bool canRedo = false;
+    };
     struct Actions {
         std::function<void()> preferences;
         std::function<void()> shutdown;       // stops audio and MIDI before the window goes
@@ -20,6 +27,11 @@ public:
         std::function<void()> checkAudio;     // polled every 100 ms: has the stream ended?
         std::function<void(int)> document;    // a File menu command (menu_ids::kNew ...)
         std::function<std::string()> title;   // polled every 100 ms: the window title
+        std::function<void(int)> edit;        // menu_ids::kUndo or kRedo
+        // Asked when the Edit menu opens: its items' names ("Undo Cut off")
+        // and whether they can act.
+        std::function<EditMenuState()> editState;
+        std::function<void(bool begins)> gesture; // the editor's gestures (IGraphics)
     };
 
     MainFrame(IPlugAPP& plugin, Actions actions);
@@ -28,11 +40,14 @@ public:
     // The editor takes every control's value from its parameter (after a
     // whole state was loaded).
     void refreshEditor();
+    // Ends a gesture of the editor that is under way (before an undo).
+    void endEditorGesture();
 
 private:
     void buildMenu();
     void createEditor();
     void openManual();
+    void updateEditMenu();
     void onTimer(wxTimerEvent&);
     void onClose(wxCloseEvent&);
 
@@ -40,5 +55,6 @@ private:
     Actions actions_;
     wxWindow* editor_ = nullptr;
     wxWindow* manual_ = nullptr; // the open manual window, if any
-    wxTimer raiseTimer_;         // polls for knocks from later starts and for a lost stream
+    wxMenu* editMenu_ = nullptr;
+    wxTimer raiseTimer_; // polls for knocks from later starts and for a lost stream
 };

@@ -16,6 +16,9 @@ inline constexpr int kSave = 40032;
 inline constexpr int kSaveAs = 40033;
 inline constexpr int kExportPattern = 40034;
 inline constexpr int kExportChain = 40035;
+// The Edit menu.
+inline constexpr int kUndo = 40040;
+inline constexpr int kRedo = 40041;
 
 // wxWidgets menu item ids must fit in 15 bits; the command ids keep their low
 // 15 bits (40005 -> 7237), clear of wx's own id range.

@@ -55,75 +55,96 @@ template <class Port> bool openByName(Port& port, const std::string& name, const
 
 } // namespace
 
-RtMidiBackend::RtMidiBackend(MidiInputQueue& queue) : queue_(queue), jack_(!alsaSequencerOpens()) {
-    create();
+RtMidiBackend::RtMidiBackend(MidiInputQueue& queue) : queue_(queue), jack_(!alsaSequencerOpens()) {}
+
+// Under JACK every RtMidi object is a client of its own; distinct names keep
+// "Corvane" for the audio client.
+std::unique_ptr<RtMidiIn> RtMidiBackend::makeInput() const {
+    auto in = std::make_unique<RtMidiIn>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                                         jack_ ? kJackInName : "Corvane");
+    in->setErrorCallback(&quiet);
+    in->ignoreTypes(false, true, false);
+    in->setCallback(&receive, &queue_);
+    return in;
 }
 
-void RtMidiBackend::create() {
-    // Under JACK every RtMidi object is a client of its own; distinct names
-    // keep "Corvane" for the audio client.
-    const RtMidi::Api api = jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
-    in_ = std::make_unique<RtMidiIn>(api, jack_ ? kJackInName : "Corvane");
-    out_ = std::make_unique<RtMidiOut>(api, jack_ ? kJackOutName : "Corvane");
-    in_->setErrorCallback(&quiet);
-    out_->setErrorCallback(&quiet);
-    in_->ignoreTypes(false, true, false);
-    in_->setCallback(&receive, &queue_);
+std::unique_ptr<RtMidiOut> RtMidiBackend::makeOutput() const {
+    auto out = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+                                           jack_ ? kJackOutName : "Corvane");
+    out->setErrorCallback(&quiet);
+    return out;
+}
+
+bool RtMidiBackend::serverGone(const char* clientName) const {
+    return jack_ && !jackClientListed(clientName);
 }
 
 void RtMidiBackend::renewIfServerGone() {
-    if (!jack_ || jackClientListed(kJackInName)) return;
     // A few bytes and the dead clients' handles are left behind on purpose.
-    in_.release();
-    out_.release();
-    create();
-    if (!inputName_.empty() && !openByName(*in_, inputName_, "MIDI in")) inputName_.clear();
-    if (!outputName_.empty() && !openByName(*out_, outputName_, "MIDI out")) outputName_.clear();
+    if (in_ && serverGone(kJackInName)) {
+        in_.release();
+        in_ = makeInput();
+        if (!openByName(*in_, inputName_, "MIDI in")) {
+            inputName_.clear();
+            in_.reset();
+        }
+    }
+    if (out_ && serverGone(kJackOutName)) {
+        out_.release();
+        out_ = makeOutput();
+        if (!openByName(*out_, outputName_, "MIDI out")) {
+            outputName_.clear();
+            out_.reset();
+        }
+    }
 }
 
 RtMidiBackend::~RtMidiBackend() {
-    if (jack_ && !jackClientListed(kJackInName)) {
-        in_.release();
-        out_.release();
-        return;
-    }
+    if (in_ && serverGone(kJackInName)) in_.release();
+    if (out_ && serverGone(kJackOutName)) out_.release();
     closeInput();
     closeOutput();
 }
 
 std::vector<std::string> RtMidiBackend::inputPorts() {
     renewIfServerGone();
-    return portNames(*in_);
+    if (in_) return portNames(*in_);
+    return portNames(*makeInput()); // a client for the listing only
 }
 
 std::vector<std::string> RtMidiBackend::outputPorts() {
     renewIfServerGone();
-    return portNames(*out_);
+    if (out_) return portNames(*out_);
+    return portNames(*makeOutput());
 }
 
 bool RtMidiBackend::openInput(const std::string& port) {
-    renewIfServerGone();
+    closeInput();
+    in_ = makeInput();
     const bool open = openByName(*in_, port, "MIDI in");
     in_->ignoreTypes(false, true, false);
     inputName_ = open ? port : std::string();
+    if (!open) in_.reset();
     return open;
 }
 
 void RtMidiBackend::closeInput() {
     inputName_.clear();
     renewIfServerGone();
-    in_->closePort();
+    in_.reset(); // closes the port with the client
 }
 
 bool RtMidiBackend::openOutput(const std::string& port) {
-    renewIfServerGone();
+    closeOutput();
+    out_ = makeOutput();
     const bool open = openByName(*out_, port, "MIDI out");
     outputName_ = open ? port : std::string();
+    if (!open) out_.reset();
     return open;
 }
 
 void RtMidiBackend::closeOutput() {
     outputName_.clear();
     renewIfServerGone();
-    out_->closePort();
+    out_.reset();
 }

@@ -13,6 +13,11 @@ class RtMidiOut;
 // cannot be opened (no /dev/snd/seq). Incoming short messages go to the queue;
 // timing clock messages are ignored, system-exclusive and active sensing are
 // accepted. The output port is opened but nothing is sent.
+//
+// A client (under JACK one per direction, "Corvane MIDI in" / "Corvane MIDI
+// out") exists only while its port is open: every client in a JACK graph
+// costs the server time each period, and with MIDI off none is made. Listing
+// the ports takes a client for the moment of the listing.
 class RtMidiBackend final : public MidiBackend {
 public:
     explicit RtMidiBackend(MidiInputQueue& queue);
@@ -28,13 +33,19 @@ public:
     bool openOutput(const std::string& port) override;
     void closeOutput() override;
 
+    // Whether the clients exist now (for tests: none while both ports are off).
+    bool hasInputClient() const { return in_ != nullptr; }
+    bool hasOutputClient() const { return out_ != nullptr; }
+
 private:
-    void create();
+    std::unique_ptr<RtMidiIn> makeInput() const;
+    std::unique_ptr<RtMidiOut> makeOutput() const;
     // Under JACK MIDI: when the server that our clients belong to has quit
     // (even if a new one runs now), touching those clients again crashes
     // inside libjack, so they are abandoned, not closed, and new ones made,
     // which open the ports of the same names where the new server has them.
     void renewIfServerGone();
+    bool serverGone(const char* clientName) const;
 
     MidiInputQueue& queue_;
     bool jack_ = false;

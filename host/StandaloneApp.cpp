@@ -14,6 +14,7 @@
 #include "Corvane.h"
 #include "CorvaneLayout.h"
 #include "DocumentCommands.h"
+#include "EditHistory.h"
 #include "HostSession.h"
 #include "InstanceLink.h"
 #include "InstanceLock.h"
@@ -121,19 +122,37 @@ bool StandaloneApp::OnInit() {
     document_ = std::make_unique<DocumentCommands>(*plugin_, *dialogs_, defaults, [this] {
         if (frame_ != nullptr) frame_->refreshEditor();
     });
+    // What the musician edits from here on can be taken back; the restored
+    // session is where the history starts.
+    history_ = std::make_unique<EditHistory>(*plugin_);
+    document_->setHistory(history_.get());
 
     link_ = std::make_unique<InstanceLink>();
     link_->listen(folder / "corvane.sock");
     frame_ = new MainFrame(
-        *plugin_,
-        {[this] { showPreferences(); }, [this] { shutdown(); },
-         [this] { return link_->takeRaiseRequest(); },
-         [this] {
-             if (session_) session_->checkStream();
-             if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
-         },
-         [this](int id) { documentCommand(id); },
-         [this] { return document_ ? document_->windowTitle() : std::string("Corvane"); }});
+        *plugin_, {[this] { showPreferences(); }, [this] { shutdown(); },
+                   [this] { return link_->takeRaiseRequest(); },
+                   [this] {
+                       if (session_) session_->checkStream();
+                       if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
+                   },
+                   [this](int id) { documentCommand(id); },
+                   [this] { return document_ ? document_->windowTitle() : std::string("Corvane"); },
+                   [this](int id) { editCommand(id); },
+                   [this] {
+                       MainFrame::EditMenuState state;
+                       if (!history_) return state;
+                       state = {history_->undoLabel(), history_->redoLabel(), history_->canUndo(),
+                                history_->canRedo()};
+                       return state;
+                   },
+                   [this](bool begins) {
+                       if (!history_) return;
+                       if (begins)
+                           history_->beginGesture();
+                       else
+                           history_->endGesture();
+                   }});
     frame_->Show();
     SetTopWindow(frame_);
     if (closeRequested_) CallAfter([this] { requestClose(); });
@@ -195,6 +214,13 @@ void StandaloneApp::documentCommand(int id) {
     }
 }
 
+void StandaloneApp::editCommand(int id) {
+    if (!history_ || frame_ == nullptr) return;
+    frame_->endEditorGesture();
+    const bool done = id == menu_ids::kUndo ? history_->undo() : history_->redo();
+    if (done) frame_->refreshEditor();
+}
+
 void StandaloneApp::requestClose() {
     closeRequested_ = true;
     if (preferences_ != nullptr) {
@@ -210,6 +236,8 @@ void StandaloneApp::shutdown() {
     // Whatever was made last goes to the session file before anything stops.
     if (keeper_) keeper_->saveNow();
     keeper_.reset();
+    if (document_) document_->setHistory(nullptr);
+    history_.reset();
     document_.reset();
     // Audio and MIDI stop before the instrument goes away.
     session_.reset();

@@ -8,6 +8,7 @@ class CallbackTimer;
 class Corvane;
 class DocumentCommands;
 class DocumentDialogs;
+class EditHistory;
 class SessionKeeper;
 class HostSession;
 class InstanceLink;
@@ -36,6 +37,7 @@ public:
 private:
     void showPreferences();
     void documentCommand(int id);
+    void editCommand(int id);
     void shutdown();
 
     bool secondInstance_ = false;
@@ -54,5 +56,6 @@ private:
     std::unique_ptr<SessionKeeper> keeper_;
     std::unique_ptr<DocumentDialogs> dialogs_;
     std::unique_ptr<DocumentCommands> document_;
+    std::unique_ptr<EditHistory> history_;
     MainFrame* frame_ = nullptr;
 };

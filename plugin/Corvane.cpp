@@ -5,6 +5,8 @@
 #include "ParameterIds.h"
 #include "ParameterTable.h"
 
+#include <utility>
+
 Corvane::Corvane() : IPlugAPP(corvaneConfig()) {
     declareParameters(*this);
     PatternSequencer& seq = sequencer();
@@ -225,11 +227,15 @@ void Corvane::OnParamChange(int index) {
     case param::kPatternClear:
         if (!on) return;
         seq.clearPattern(seq.currentPattern);
+        commandNote_ = {editor_command::kClearPattern,
+                        {PatternSequencer::wrapPattern(seq.currentPattern), 0}};
         postGridFromEditorThread();
         break;
     case param::kPatternRandomize:
         if (!on) return;
         seq.randomizePattern(seq.currentPattern);
+        commandNote_ = {editor_command::kRandomizePattern,
+                        {PatternSequencer::wrapPattern(seq.currentPattern), 0}};
         postGridFromEditorThread();
         break;
     default:
@@ -261,6 +267,7 @@ bool Corvane::OnMessage(int messageTag, int dataSize, const void* data) {
     if (!command || !PatternSequencer::validPattern(command->pattern)) return false;
     PatternSequencer& seq = sequencer();
     const int current = PatternSequencer::wrapPattern(seq.currentPattern);
+    commandNote_ = {messageTag, *command};
     switch (messageTag) {
     case editor_command::kClearPattern:
         seq.clearPattern(command->pattern);
@@ -271,11 +278,15 @@ bool Corvane::OnMessage(int messageTag, int dataSize, const void* data) {
         if (command->pattern == current) postGridFromEditorThread();
         return true;
     case editor_command::kCopyPattern:
-        if (!PatternSequencer::validPattern(command->target)) return false;
+        if (!PatternSequencer::validPattern(command->target)) {
+            commandNote_ = {};
+            return false;
+        }
         seq.copyPattern(command->pattern, command->target);
         if (command->target == current) postGridFromEditorThread();
         return true;
     default:
+        commandNote_ = {};
         return false;
     }
 }
@@ -356,4 +367,40 @@ void Corvane::mirrorPatternKeys() {
         param(param::kPatternButton0 + k)->set(current % 12 == k ? 1.0 : 0.0);
     param(param::kOctav2)->set(current < 12 ? 1.0 : 0.0);
     param(param::kOctav3)->set(current >= 12 ? 1.0 : 0.0);
+}
+
+CorvaneState::PatternValues Corvane::patternValues(int p) const {
+    CorvaneState::PatternValues values{};
+    const Pattern& pattern = sequencer().pattern(PatternSequencer::wrapPattern(p));
+    for (size_t s = 0; s < Pattern::kSteps; ++s) {
+        const Step& step = pattern.steps[s];
+        values[s] = {step.key, step.octave, step.accent, step.slide, step.gate};
+    }
+    return values;
+}
+
+void Corvane::restorePattern(int p, const CorvaneState::PatternValues& steps) {
+    PatternSequencer& seq = sequencer();
+    const int32_t shown = PatternSequencer::wrapPattern(p);
+    Pattern& pattern = seq.pattern(shown);
+    for (size_t s = 0; s < Pattern::kSteps; ++s) {
+        const CorvaneState::StepValues& v = steps[s];
+        Step& step = pattern.steps[s];
+        step.key = v.key;
+        step.octave = v.octave;
+        step.accent = v.accent;
+        step.slide = v.slide;
+        step.gate = v.gate;
+    }
+    // Shown as a pattern key would select it, so the keys, the octave
+    // switches and the grid all follow.
+    seq.octaveBank = shown / 12;
+    seq.currentPattern = shown;
+    mirrorSelectionInParameters();
+    postGridFromEditorThread();
+    patternToShow_ = shown;
+}
+
+Corvane::CommandNote Corvane::takeCommandNote() {
+    return std::exchange(commandNote_, CommandNote{});
 }

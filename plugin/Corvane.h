@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneState.h"
+#include "EditorCommands.h"
 #include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
@@ -54,6 +56,20 @@ public:
     // forget held keys (from a mode switch) is served first.
     void handleNote(int key, int velocity, SyncMode mode);
 
+    // --- for an edit history (user-interface thread) ---
+    // The steps of pattern p (0..23) as they are now.
+    CorvaneState::PatternValues patternValues(int p) const;
+    // Gives pattern p these steps and shows it: it becomes the current
+    // pattern, and the editor shows its grid and lights its key.
+    void restorePattern(int p, const CorvaneState::PatternValues& steps);
+    // The pattern command (editor_command::kClearPattern ...) run last, from
+    // the pattern keys' menu or the clear and randomise buttons; taken once.
+    struct CommandNote {
+        int kind = 0; // 0: none
+        editor_command::PatternCommand command;
+    };
+    CommandNote takeCommandNote();
+
     SynthVoice& voice() { return voice_; }
     const SynthVoice& voice() const { return voice_; }
     PatternSequencer& sequencer() { return sequencer_; }
@@ -86,4 +102,5 @@ private:
     // call (user-interface thread only; -1: none). The pattern channel has the
     // audio thread as its one producer, so the editor side does not post there.
     int32_t patternToShow_ = -1;
+    CommandNote commandNote_; // user-interface thread only
 };

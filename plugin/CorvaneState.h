@@ -20,6 +20,7 @@ struct CorvaneState {
         bool accent = false;
         bool slide = false;
         bool gate = true;
+        bool operator==(const StepValues&) const = default;
     };
     using PatternValues = std::array<StepValues, Pattern::kSteps>;
 

@@ -130,21 +130,22 @@ void IGraphics::deliverControlMessage(int tag, int kind, int byteCount, const vo
 
 void IGraphics::onMouseDown(double x, double y, const IMouseMod& mod) {
     pointerAt(x, y);
+    // A press whose release never came (the capture was taken away) ends here.
+    beginGesture(Gesture::Press);
     IControl* c = mouseOver_;
-    if (c != nullptr) {
-        if (mod.right) {
-            // Only parameter-bound controls offer a context menu.
-            IPopupMenu menu;
-            if (c->paramIdx() >= 0) c->createContextMenu(menu);
-            if (!menu.empty()) {
-                int chosen = popup_ ? popup_(menu, x, y) : -1;
-                if (chosen < -1 || chosen >= menu.size()) chosen = -1;
-                c->onContextMenuSelection(chosen);
-            }
-        } else {
-            captured_ = c;
-            c->onMouseDown(x, y, mod);
+    if (mod.right) {
+        // Only parameter-bound controls offer a context menu.
+        IPopupMenu menu;
+        if (c != nullptr && c->paramIdx() >= 0) c->createContextMenu(menu);
+        if (!menu.empty()) {
+            int chosen = popup_ ? popup_(menu, x, y) : -1;
+            if (chosen < -1 || chosen >= menu.size()) chosen = -1;
+            c->onContextMenuSelection(chosen);
         }
+        endGesture(); // the menu's choice is the whole gesture
+    } else if (c != nullptr) {
+        captured_ = c;
+        c->onMouseDown(x, y, mod);
     }
     tellPointerListeners();
 }
@@ -154,6 +155,7 @@ void IGraphics::onMouseUp(double x, double y, const IMouseMod& mod) {
     captured_ = nullptr;
     if (c != nullptr) c->onMouseUp(x, y, mod);
     pointerAt(x, y);
+    if (gesture_ == Gesture::Press) endGesture();
     tellPointerListeners();
 }
 
@@ -167,6 +169,7 @@ void IGraphics::onMouseMove(double x, double y, const IMouseMod& mod) {
 
 void IGraphics::onMouseDoubleClick(double x, double y, const IMouseMod& mod) {
     pointerAt(x, y);
+    beginGesture(Gesture::Press);
     if (IControl* c = mouseOver_) {
         captured_ = c;
         c->onMouseDoubleClick(x, y, mod);
@@ -176,6 +179,8 @@ void IGraphics::onMouseDoubleClick(double x, double y, const IMouseMod& mod) {
 
 void IGraphics::onMouseWheel(double x, double y, const IMouseMod& mod, double delta) {
     pointerAt(x, y);
+    if (gesture_ != Gesture::Wheel) beginGesture(Gesture::Wheel);
+    lastWheel_ = Clock::now();
     if (IControl* c = mouseOver_) c->onMouseWheel(x, y, mod, delta);
     tellPointerListeners();
 }
@@ -198,7 +203,20 @@ void IGraphics::tellPointerListeners() {
         listener();
 }
 
+void IGraphics::beginGesture(Gesture kind) {
+    endGesture();
+    gesture_ = kind;
+    if (gestureListener_) gestureListener_(true);
+}
+
+void IGraphics::endGesture() {
+    if (gesture_ == Gesture::None) return;
+    gesture_ = Gesture::None;
+    if (gestureListener_) gestureListener_(false);
+}
+
 void IGraphics::onIdle(Clock::time_point now) {
+    if (gesture_ == Gesture::Wheel && now - lastWheel_ >= kWheelRest) endGesture();
     for (const IdleListener& listener : idleListeners_)
         listener(now);
 }

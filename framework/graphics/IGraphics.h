@@ -38,6 +38,12 @@ public:
     using Clock = std::chrono::steady_clock;
     // Hears the editor's periodic tick.
     using IdleListener = std::function<void(Clock::time_point now)>;
+    // Hears where one gesture of the user starts and ends (true: begins),
+    // so that everything it edits can be taken back as one step: a press to
+    // its release, a double click to its release, a context menu with its
+    // choice, a run of wheel turns until the wheel has rested kWheelRest.
+    using GestureListener = std::function<void(bool begins)>;
+    static constexpr std::chrono::milliseconds kWheelRest{500};
 
     // plugin may be null (an editor without parameters).
     IGraphics(IPlugAPP* plugin, int width, int height, int fps = 60, double scale = 1.0);
@@ -132,6 +138,12 @@ public:
     void onIdle(Clock::time_point now);
     void addIdleListener(IdleListener listener) { idleListeners_.push_back(std::move(listener)); }
 
+    // --- gestures ---
+    void setGestureListener(GestureListener listener) { gestureListener_ = std::move(listener); }
+    bool inGesture() const { return gesture_ != Gesture::None; }
+    // Ends the gesture under way, if any (before an undo, when the window goes).
+    void endGesture();
+
     // --- size ---
     double scale() const { return scale_; }
     // Sizes the window may take, in window pixels.
@@ -157,6 +169,8 @@ private:
     // Records the pointer at (x, y) over whatever lies there.
     void pointerAt(double x, double y);
     void tellPointerListeners();
+    enum class Gesture { None, Press, Wheel };
+    void beginGesture(Gesture kind);
 
     IPlugAPP* plugin_;
     int width_;
@@ -186,6 +200,9 @@ private:
     EditListener editListener_;
     std::vector<PointerListener> pointerListeners_;
     std::vector<IdleListener> idleListeners_;
+    GestureListener gestureListener_;
+    Gesture gesture_ = Gesture::None;
+    Clock::time_point lastWheel_{};
 
     std::vector<IRect> dirty_;
     ImageBuffer frame_;

@@ -6,6 +6,7 @@
 
 #include "Corvane.h"
 #include "DocumentCommands.h"
+#include "EditHistory.h"
 #include "ParameterIds.h"
 #include "SessionKeeper.h"
 
@@ -182,3 +183,33 @@ TEST_F(Documents, DamagedSessionIsKeptAsideAndFailedWritesAreToldOnce) {
 }
 
 } // namespace
+
+TEST_F(Documents, NewAndOpenStartTheHistoryAndCanBeTakenBackOnce) {
+    DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
+    EditHistory history(plugin_);
+    doc.setHistory(&history);
+    dialogs_.answer = DocumentDialogs::Answer::Discard;
+    dialogs_.savePath = root_ / "song.corvane";
+    edit();
+    ASSERT_TRUE(doc.save());
+    history.beginGesture();
+    plugin_.setParameterFromUser(param::kTempo, 140);
+    history.endGesture();
+    const std::string edited = plugin_.saveState();
+
+    doc.newDocument();
+    EXPECT_EQ(history.undoCount(), 1u);
+    EXPECT_EQ(history.undoLabel(), "Undo New");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(plugin_.saveState(), edited);
+    EXPECT_FALSE(history.undo()); // the tempo edit went with New
+    ASSERT_TRUE(history.redo());
+    EXPECT_EQ(plugin_.saveState(), defaults_);
+
+    dialogs_.openPath = root_ / "song.corvane";
+    doc.open();
+    EXPECT_EQ(history.undoLabel(), "Undo Open song.corvane");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(plugin_.saveState(), defaults_);
+    EXPECT_EQ(history.redoLabel(), "Redo Open song.corvane");
+}

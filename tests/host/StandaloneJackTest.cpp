@@ -161,3 +161,46 @@ TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
     x_->requestClose(*window);
     EXPECT_EQ(app.wait(20s), 0);
 }
+
+// With both MIDI ports "off" the program adds no MIDI client to the JACK graph:
+// jack_lsp shows Corvane's audio ports beside the server's own, and no client
+// of the MIDI names exists, not even one without ports.
+TEST_F(StandaloneWithJack, MidiOffMakesNoMidiClients) {
+    writeSettings("[audio]\ndriver=1\nindev=Default Device\noutdev=Default Device\n"
+                  "buffer=256\nsr=48000\n[midi]\nindev=off\noutdev=off\n");
+    ChildProcess& app = startApp(server_, "corvane.log");
+    const auto window = x_->find("Corvane", 30s);
+    ASSERT_TRUE(window) << "no main window";
+
+    jack_status_t status;
+    jack_client_t* probe =
+        jack_client_open("corvane-test-lister", JackOptions(JackNoStartServer | JackServerName),
+                         &status, server_.c_str());
+    ASSERT_NE(probe, nullptr);
+    bool audio = false;
+    for (int i = 0; i < 100 && !audio; ++i) {
+        audio = jack_port_by_name(probe, "Corvane:outport 0") != nullptr;
+        if (!audio) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(audio) << "no port Corvane:outport 0";
+    for (const char* name : {"Corvane MIDI in", "Corvane MIDI out"}) {
+        char* uuid = jack_get_uuid_for_client_name(probe, name);
+        EXPECT_EQ(uuid, nullptr) << "a client " << name << " exists with MIDI off";
+        if (uuid != nullptr) jack_free(uuid);
+    }
+    jack_client_close(probe);
+
+    const auto listing = root_ / "jack_lsp.txt";
+    ChildProcess lsp({"jack_lsp", "-s", server_}, {}, listing.string());
+    ASSERT_EQ(lsp.wait(10s), 0);
+    std::ifstream in(listing);
+    std::vector<std::string> ports;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) ports.push_back(line);
+    ASSERT_FALSE(ports.empty());
+    for (const std::string& port : ports)
+        EXPECT_TRUE(port.starts_with("Corvane:") || port.starts_with("system:")) << port;
+
+    x_->requestClose(*window);
+    EXPECT_EQ(app.wait(20s), 0);
+}

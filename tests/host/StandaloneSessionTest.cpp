@@ -104,3 +104,49 @@ TEST_F(StandaloneSession, DamagedSessionIsKeptAsideAndTheProgramStartsFromDefaul
     EXPECT_EQ(app.wait(20s), 0);
     EXPECT_NE(readFile(sessionFile()), damaged);
 }
+
+// Undo and redo from the keyboard through the real window: the editor shows
+// exactly what it showed before the edit, and after the redo what the edit made.
+TEST_F(StandaloneSession, CtrlZTakesBackARandomisedPatternAndAWholeKnobDrag) {
+    ChildProcess* app = nullptr;
+    const auto window = start(app, "undo.log");
+    if (HasFatalFailure() || window.id == 0) return;
+    // Pictures with the pointer resting on bare background, once the value
+    // readout of anything it passed has gone. (No --sync: it waits forever
+    // when the pointer is there already.)
+    const auto still = [&] {
+        EXPECT_EQ(xdotool({"mousemove", std::to_string(window.x + 1080),
+                           std::to_string(window.y + window.height - 840 + 15)}),
+                  0);
+        std::this_thread::sleep_for(700ms);
+        return editorPicture(window);
+    };
+    const auto keys = [&](const std::string& combination) {
+        EXPECT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window.id), "key", combination}),
+                  0);
+    };
+
+    // At start the grid shows the default pattern's key row dark, which a
+    // grid sent from the instrument lights; selecting C 2 sends one, so that
+    // the first picture is the pattern as the instrument sends it.
+    click(window, 504, 198); // pattern key C
+    const auto initial = still();
+    click(window, 400, 240); // "Pattern randomize" on pattern C 2
+    const auto randomised = still();
+    ASSERT_NE(randomised, initial) << "the click did not randomise the pattern";
+    keys("ctrl+z");
+    EXPECT_EQ(still(), initial) << "Ctrl+Z did not take the randomised pattern back";
+    keys("ctrl+shift+z");
+    EXPECT_EQ(still(), randomised) << "Ctrl+Shift+Z did not randomise it again";
+
+    dragUp(window, 460, 80, 40); // "Cut off" up, in many small moves
+    const auto dragged = still();
+    ASSERT_NE(dragged, randomised) << "the drag did not move the knob";
+    keys("ctrl+z");
+    EXPECT_EQ(still(), randomised) << "one Ctrl+Z did not take back the whole drag";
+    keys("ctrl+y");
+    EXPECT_EQ(still(), dragged);
+
+    x_->requestClose(window);
+    EXPECT_EQ(app->wait(20s), 0);
+}

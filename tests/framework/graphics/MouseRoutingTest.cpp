@@ -252,3 +252,58 @@ TEST_F(Routing, ResizerScalesByTheSmallerRatioWithinTheSizeLimits) {
 }
 
 } // namespace
+
+// Gestures bracket what one action of the user edits: the listener hears
+// "begins" before any edit of the gesture and "ends" after the last.
+TEST_F(Routing, GesturesBracketEveryEditOfOneUserAction) {
+    auto* knob = g.attach(std::make_unique<IBKnobControl>(0, 0, strip, 2, 4.0));
+    auto* menuOwner = g.attach(std::make_unique<Recorder>(100, 0, cell, 0, 3));
+    std::vector<std::string> heard;
+    g.setGestureListener([&](bool begins) { heard.push_back(begins ? "begin" : "end"); });
+    g.setPopupMenuHandler([&](const IPopupMenu&, double, double) {
+        heard.push_back("menu");
+        return 1;
+    });
+    const auto edits = [&] { return std::to_string(plugin.changes.size()); };
+
+    g.onMouseDown(25, 50, kLeft); // a drag: press, moves, release
+    g.onMouseMove(25, 40, kLeft);
+    g.onMouseMove(25, 30, kLeft);
+    heard.push_back(edits());
+    g.onMouseUp(25, 30, kLeft);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin", "2", "end"}));
+
+    heard.clear();
+    g.onMouseDoubleClick(25, 50, kLeft); // a reset: double click to release
+    heard.push_back(edits());
+    g.onMouseUp(25, 50, kLeft);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin", "3", "end"}));
+
+    heard.clear();
+    g.onMouseDown(101, 1, kRight); // a menu choice is a gesture of its own
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin", "menu", "end"}));
+    EXPECT_EQ(menuOwner->selections, (std::vector<int>{1}));
+
+    heard.clear();
+    g.onMouseDown(25, 50, kLeft); // a release that never came ends at the next press
+    g.onMouseDown(25, 50, kLeft);
+    g.onMouseUp(25, 50, kLeft);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+
+    // A burst of wheel turns is one gesture, ended once the wheel has rested.
+    heard.clear();
+    for (int i = 0; i < 4; ++i)
+        g.onMouseWheel(25, 50, IMouseMod{}, 1.0);
+    g.onIdle(IGraphics::Clock::now());
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin"}));
+    EXPECT_TRUE(g.inGesture());
+    g.onIdle(IGraphics::Clock::now() + IGraphics::kWheelRest);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin", "end"}));
+    // A press during a burst ends it first.
+    heard.clear();
+    g.onMouseWheel(25, 50, IMouseMod{}, 1.0);
+    g.onMouseDown(25, 50, kLeft);
+    g.onMouseUp(25, 50, kLeft);
+    EXPECT_EQ(heard, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+    EXPECT_NEAR(knob->value(), 0.25 + 0.05, 1e-12);
+}
