@@ -63,7 +63,6 @@ void SynthVoice::setSampleRate(double hostRate) {
     outHighPass_.setRate(hostRate);
     allPass_.setRate(hostRate);
     notch_.setRate(hostRate);
-    if (hostRate > 0.0) sequencer_.sequencerRate = hostRate;
 
     const double oversampledRate = 4.0 * hostRate;
     oscillator_.setSampleRate(hostRate);
@@ -154,49 +153,33 @@ double SynthVoice::keyPitch(int key) const {
     return std::exp(key * kSemitoneExponent) * tuning_ * kKeyZeroPerTuning;
 }
 
-void SynthVoice::handleNote(int key, int velocity) {
-    handleNote(key, velocity, sequencer_.syncMode);
+void SynthVoice::releaseAllKeys() {
+    heldNotes_.clear();
+    endNote();
+    baseNote_ = -1;
 }
 
-void SynthVoice::handleNote(int key, int velocity, SyncMode mode) {
-    // Taken in one step: a request the editor makes between a read and a
-    // separate clear would be lost.
-    if (sequencer_.clearNotesRequest.exchange(false)) {
-        heldNotes_.clear();
-        endNote();
-        baseNote_ = -1;
-    }
-    if (static_cast<int32_t>(mode) >= static_cast<int32_t>(SyncMode::KeySync)) {
-        // The key drives the sequencer and sounds nothing by itself.
-        if (velocity != 0) {
-            sequencer_.sequencerRunning = true;
-            sequencer_.samplesToNextStep = -1;
-            sequencer_.stepIndex = 0;
-            sequencer_.stepTimingError = 0.0;
-            sequencer_.gateCountdown = 2147483647;
-            sequencer_.slideNext = false;
-            baseNote_ = key;
-        } else {
-            sequencer_.sequencerRunning = false;
-            endNote();
-            baseNote_ = -1;
-        }
+void SynthVoice::followSequencer(int key) {
+    if (key < 0) endNote();
+    baseNote_ = key;
+    awaitingFirstNote_ = false;
+}
+
+void SynthVoice::handleNote(int key, int velocity) {
+    // Keys outside 0..127 are listed, and matched on release, as 64.
+    const int listed = (key >= 0 && key <= 127) ? key : 64;
+    if (velocity != 0) {
+        const bool accent = velocity >= 100;
+        if (heldNotes_.empty())
+            startNote(key, accent);
+        else
+            glideToNote(key, accent); // legato: no retrigger
+        baseNote_ = key;
+        heldNotes_.pushFront(listed);
     } else {
-        // Keys outside 0..127 are listed, and matched on release, as 64.
-        const int listed = (key >= 0 && key <= 127) ? key : 64;
-        if (velocity != 0) {
-            const bool accent = velocity >= 100;
-            if (heldNotes_.empty())
-                startNote(key, accent);
-            else
-                glideToNote(key, accent); // legato: no retrigger
-            baseNote_ = key;
-            heldNotes_.pushFront(listed);
-        } else {
-            heldNotes_.removeAll(listed);
-            baseNote_ = heldNotes_.empty() ? -1 : heldNotes_.front();
-            endNote();
-        }
+        heldNotes_.removeAll(listed);
+        baseNote_ = heldNotes_.empty() ? -1 : heldNotes_.front();
+        endNote();
     }
     awaitingFirstNote_ = false;
 }

@@ -10,7 +10,6 @@
 #include "LadderFilter.h"
 #include "NoteTarget.h"
 #include "OnePoleSection.h"
-#include "PatternSequencer.h"
 #include "Smoother.h"
 #include "TableOscillator.h"
 #include "TripleBuffer.h"
@@ -21,8 +20,8 @@ enum class VoiceSetting { Cutoff, Resonance, Waveform, Tuning, EnvMod, Decay, Ac
 
 // The monophonic voice: wavetable oscillator, resonant filter, envelopes with accent
 // and glide, and the output stage that brings the four-times oversampled signal back
-// to the host rate. It also holds the pattern sequencer's store and clock state, and
-// the keys held on a keyboard.
+// to the host rate, and the keys held on a keyboard. The pattern sequencer that
+// plays it belongs to the instrument.
 //
 // Threads: renderSample() and the note operations run on the audio thread. setDrive()
 // may run on another thread at the same time (table B is regenerated into a spare
@@ -51,11 +50,15 @@ public:
     void setDrive(double db);
     void applySetting(VoiceSetting setting, double value);
 
-    // A note from a keyboard or the clock, acted on as the current sync mode says.
+    // A key from a keyboard ("Midi Play"): the first key starts a note, further
+    // keys glide to theirs (legato), velocity 0 releases the key and returns
+    // to the newest key still held.
     void handleNote(int key, int velocity);
-    // The same under a given mode: the block loop passes the mode it read at the
-    // start of the block, so one block never mixes two modes.
-    void handleNote(int key, int velocity, SyncMode mode);
+    // Forgets every held key and ends the note (a mode switch asked for it).
+    void releaseAllKeys();
+    // The pattern sequencer plays from `key` as its transpose base; -1: it
+    // stopped, and the note ends. Sounds nothing by itself.
+    void followSequencer(int key);
     void startNote(int key, bool accent) override;
     void glideToNote(int key, bool accent) override;
     void endNote() override;
@@ -64,8 +67,6 @@ public:
     // tuning * 2^((key - 69) / 12)
     double keyPitch(int key) const;
 
-    PatternSequencer& sequencer() { return sequencer_; }
-    const PatternSequencer& sequencer() const { return sequencer_; }
     // Key of the current keyboard note and transpose base of the sequencer; -1 = none.
     int baseNote() const { return baseNote_; }
     void setBaseNote(int key) { baseNote_ = key; }
@@ -119,7 +120,6 @@ private:
     OnePoleSection allPass_;
     BiquadSection notch_;
     AntiAliasDecimator decimator_;
-    PatternSequencer sequencer_;
 
     double tuning_ = 440.0;
     double targetPitch_ = 440.0;

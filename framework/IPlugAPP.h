@@ -35,6 +35,10 @@ public:
     virtual void resetCallback() {}
     virtual void OnParamChange(int index);
     virtual void idleCallback() {}
+    // An editor is about to open (user-interface thread): parameters that
+    // mirror the plug-in's own state can be brought up to date here, so the
+    // editor shows that state from its first picture.
+    virtual void OnUIOpen() {}
     // A command from the editor (user-interface thread): a tag of the
     // plug-in's choosing and its bytes. Returns whether it was understood.
     virtual bool OnMessage(int messageTag, int dataSize, const void* data);

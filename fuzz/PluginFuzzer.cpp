@@ -16,6 +16,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "Corvane.h"
+#include "HostDriver.h"
 #include "OutputBound.h"
 #include "ParameterIds.h"
 
@@ -144,9 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     // A started instrument, as the standalone host leaves it.
     Corvane plugin;
-    plugin.parameterReset();
-    plugin.setSampleRate(44100.0);
-    plugin.resetCallback();
+    HostDriver(plugin).startUp(44100.0);
 
     static std::vector<double> left(kMaxBlock), right(kMaxBlock);
     double* outputs[2] = {left.data(), right.data()};

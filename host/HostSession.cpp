@@ -112,9 +112,7 @@ bool HostSession::startAudio(bool writeRate) {
         return false;
     }
     followServerRate(writeRate);
-    plugin_.setSampleRate(live_.sampleRate);
-    plugin_.resetCallback();
-    adapter_.reset();
+    adapter_.prepare(live_.sampleRate);
     const std::string error =
         backend_->startStream(live_.outputDevice, live_.sampleRate, live_.buffer, adapter_);
     if (!error.empty()) {

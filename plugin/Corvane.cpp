@@ -22,6 +22,25 @@ void Corvane::resetCallback() {
     // The stream is closed: settings still waiting for a block go in first.
     pendingSettings_.applyTo(voice_);
     voice_.resetForPlayback(sampleRate());
+    sequencer_.setRate(sampleRate());
+}
+
+void Corvane::handleNote(int key, int velocity, SyncMode mode) {
+    // Taken in one step: a request the editor makes between a read and a
+    // separate clear would be lost.
+    if (sequencer_.clearNotesRequest.exchange(false)) voice_.releaseAllKeys();
+    if (static_cast<int32_t>(mode) >= static_cast<int32_t>(SyncMode::KeySync)) {
+        // The key drives the sequencer and sounds nothing by itself.
+        if (velocity != 0) {
+            sequencer_.start();
+            voice_.followSequencer(key);
+        } else {
+            sequencer_.stop();
+            voice_.followSequencer(-1);
+        }
+    } else {
+        voice_.handleNote(key, velocity);
+    }
 }
 
 void Corvane::postGridFromAudioThread() {
@@ -45,9 +64,9 @@ void Corvane::takeMidi(const MidiMessage& message, SyncMode mode) {
     case SyncMode::MidiPlay:
     case SyncMode::KeySync:
         if (kind == MidiMessage::kNoteOn)
-            voice_.handleNote(message.data1, message.data2, mode);
+            handleNote(message.data1, message.data2, mode);
         else if (kind == MidiMessage::kNoteOff)
-            voice_.handleNote(message.data1, 0, mode);
+            handleNote(message.data1, 0, mode);
         break;
     case SyncMode::HostSync:
     case SyncMode::InternalSync:
@@ -67,7 +86,7 @@ void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCoun
     SyncMode mode = seq.syncMode;
     if (mode == SyncMode::HostSync) seq.tempo = host.tempo;
     if ((mode == SyncMode::HostSync || mode == SyncMode::InternalSync) && !seq.sequencerRunning)
-        voice_.handleNote(36, 64, mode);
+        handleNote(36, 64, mode);
     if (mode != SyncMode::Stop && seq.gridDirty) postGridFromAudioThread();
 
     // The mode is read once per block, like every other edit from the editor
@@ -317,13 +336,21 @@ void Corvane::applyState(const CorvaneState& state) {
     patternToShow_ = state.currentPattern;
 }
 
+void Corvane::OnUIOpen() {
+    mirrorPatternKeys();
+}
+
 void Corvane::mirrorSelectionInParameters() {
     // The grid cells, pattern keys and octave switches show the current
     // pattern; they take its values without an edit, as the editor's controls do.
-    const PatternSequencer& seq = sequencer();
-    const GridCells cells = seq.patternToGrid();
+    const GridCells cells = sequencer().patternToGrid();
     for (int c = 0; c < grid::kCells; ++c)
         param(param::kSequencerButton0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
+    mirrorPatternKeys();
+}
+
+void Corvane::mirrorPatternKeys() {
+    const PatternSequencer& seq = sequencer();
     const int32_t current = PatternSequencer::wrapPattern(seq.currentPattern);
     for (int k = 0; k < param::kPatternButtons; ++k)
         param(param::kPatternButton0 + k)->set(current % 12 == k ? 1.0 : 0.0);

@@ -31,6 +31,10 @@ public:
     void resetCallback() override;
     void OnParamChange(int index) override;
     void idleCallback() override;
+    // The pattern keys and octave switches take the current pattern's values
+    // (without an edit), so a new editor lights it at once; its grid follows
+    // with the next grid record.
+    void OnUIOpen() override;
     // The editor's pattern commands (EditorCommands.h): clear, randomise or
     // copy a pattern; the grid is posted when the pattern shown changed.
     bool OnMessage(int messageTag, int dataSize, const void* data) override;
@@ -43,10 +47,17 @@ public:
     std::string stateFormat() const override;
     int stateVersion() const override;
 
+    // A note for the voice and the sequencer under the given sync mode (audio
+    // thread): in "Key Sync", "Host Sync" and "Internal Sync" a key starts the
+    // pattern from step 0 with itself as transpose base and its release stops
+    // it; otherwise the voice plays it as a keyboard key. A pending request to
+    // forget held keys (from a mode switch) is served first.
+    void handleNote(int key, int velocity, SyncMode mode);
+
     SynthVoice& voice() { return voice_; }
     const SynthVoice& voice() const { return voice_; }
-    PatternSequencer& sequencer() { return voice_.sequencer(); }
-    const PatternSequencer& sequencer() const { return voice_.sequencer(); }
+    PatternSequencer& sequencer() { return sequencer_; }
+    const PatternSequencer& sequencer() const { return sequencer_; }
     PatternChain& chain() { return chain_; }
     HostAlignment& hostAlignment() { return host_; }
     const MidiQueue& midiQueue() const { return midiQueue_; }
@@ -63,7 +74,9 @@ private:
     void takeMidi(const MidiMessage& message, SyncMode mode);
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
+    void mirrorPatternKeys();
 
+    PatternSequencer sequencer_;
     SynthVoice voice_;
     PatternChain chain_;
     HostAlignment host_;

@@ -73,3 +73,12 @@ void PatternSequencer::selectPatternFromNote(int key) {
     currentPattern = key - 48;
     gridDirty = true;
 }
+
+void PatternSequencer::start() {
+    sequencerRunning = true;
+    samplesToNextStep = -1;
+    stepIndex = 0;
+    stepTimingError = 0.0;
+    gateCountdown = 2147483647;
+    slideNext = false;
+}

@@ -86,6 +86,15 @@ public:
     // Frames from one step to the next at the current tempo and rate, before the
     // error correction (a sixteenth note). Zero when the tempo is not positive.
     double stepLength() const;
+    // Starts the pattern from step 0; its first step plays on the next clock
+    // frame, with no gate pending and no slide carried over.
+    void start();
+    // Stops the clock where it is.
+    void stop() { sequencerRunning = false; }
+    // The host rate the step lengths are counted in; rates of 0 or less are ignored.
+    void setRate(double hostRate) {
+        if (hostRate > 0.0) sequencerRate = hostRate;
+    }
     // A MIDI note selecting a pattern in the host and internal modes: keys 48..71.
     void selectPatternFromNote(int key);
 

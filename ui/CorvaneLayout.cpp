@@ -13,7 +13,6 @@
 #include "IValueReadoutControl.h"
 #include "ParameterIds.h"
 #include "PatternBtnControl.h"
-#include "PatternParameters.h"
 #include "PtnModBtnControl.h"
 #include "SeqLedBtnControl.h"
 #include "SeqNoteBtnControl.h"
@@ -148,12 +147,7 @@ void layoutCorvaneEditor(IGraphics& g) {
 }
 
 void installCorvaneEditor(Corvane& plugin) {
-    plugin.setLayoutFunction([&plugin](IGraphics& g) {
-        // The pattern keys light the pattern playing now, before any record
-        // from the audio side, without selecting anything anew.
-        matchPatternParameters(plugin, plugin.sequencer().currentPattern);
-        layoutCorvaneEditor(g);
-    });
+    plugin.setLayoutFunction([](IGraphics& g) { layoutCorvaneEditor(g); });
 }
 
 ResourceLocator corvaneResources() {

@@ -11,9 +11,8 @@ class IGraphics;
 void layoutCorvaneEditor(IGraphics& graphics);
 
 // Registers layoutCorvaneEditor as the plug-in's layout function, so that
-// createEditor / EditorPanel build the Corvane editor for it. Each time, the
-// pattern and octave parameters are first matched to the current pattern
-// (matchPatternParameters), so the editor opens showing it.
+// createEditor / EditorPanel build the Corvane editor for it (the instrument
+// brings the parameters that show its pattern up to date first, OnUIOpen).
 void installCorvaneEditor(Corvane& plugin);
 
 // Where an installed program finds the editor's bitmaps and font: beside the

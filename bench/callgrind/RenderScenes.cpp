@@ -23,7 +23,6 @@ int main(int argc, char** argv) {
     v->setAccent(50.0);
     v->setVolume(-17.0);
     v->setDrive(36.9);
-    v->sequencer().syncMode = SyncMode::MidiPlay;
     if (held) {
         v->handleNote(45, 64);
     } else {

@@ -27,7 +27,6 @@ std::unique_ptr<SynthVoice> defaultVoice() {
     v->setAccent(50.0);
     v->setVolume(-17.0);
     v->setDrive(36.9);
-    v->sequencer().syncMode = SyncMode::MidiPlay;
     return v;
 }
 

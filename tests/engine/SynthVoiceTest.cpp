@@ -24,7 +24,6 @@ protected:
         for (int i = 0; i < samples; ++i)
             last = v.renderSample();
     }
-    void setMode(SyncMode mode) { v.sequencer().syncMode = mode; }
 
     std::unique_ptr<SynthVoice> voice = std::make_unique<SynthVoice>();
     SynthVoice& v = *voice;
@@ -44,7 +43,6 @@ TEST_F(Voice, ConstructionState) {
     EXPECT_EQ(v.baseNote(), -1);
     EXPECT_TRUE(v.awaitingFirstNote());
     EXPECT_TRUE(v.heldNotes().empty());
-    EXPECT_EQ(v.sequencer().sequencerRate, 44100.0);
 
     // Oversampled blocks at 176400 Hz, host-rate blocks at 44100 Hz.
     EXPECT_EQ(v.oscillator().rate(), 176400.0);
@@ -83,7 +81,6 @@ TEST_F(Voice, SilentAndFrozenBeforeTheFirstNote) {
 }
 
 TEST_F(Voice, NoteOffAsFirstEventRendersSilently) {
-    setMode(SyncMode::MidiPlay);
     v.handleNote(60, 0);
     EXPECT_FALSE(v.awaitingFirstNote());
     EXPECT_FALSE(v.ampEnvelope().gateOn());
@@ -102,7 +99,6 @@ TEST_F(Voice, VelocityHundredIsAccentedAndNinetyNineIsNot) {
         auto fresh = std::make_unique<SynthVoice>();
         fresh->setAccent(50.0);
         fresh->setDecay(400.0);
-        fresh->sequencer().syncMode = SyncMode::MidiPlay;
         fresh->handleNote(60, c.velocity);
         EXPECT_EQ(fresh->accentLevel(), c.accentLevel) << c.velocity;
         EXPECT_EQ(fresh->decayEnvelope().time(), c.decayTime) << c.velocity;
@@ -115,7 +111,6 @@ TEST_F(Voice, VelocityHundredIsAccentedAndNinetyNineIsNot) {
 }
 
 TEST_F(Voice, ReleaseDropsTheGateBoostAtOnce) {
-    setMode(SyncMode::MidiPlay);
     v.handleNote(60, 64);
     render(100);
     v.handleNote(60, 0);
@@ -131,7 +126,6 @@ TEST_F(Voice, ReleaseDropsTheGateBoostAtOnce) {
 }
 
 TEST_F(Voice, TuningAndReturnToAHeldKeyAtTheSameTuning) {
-    setMode(SyncMode::MidiPlay);
     v.setTuning(450.0);
     v.handleNote(60, 64);
     const double pressed = v.targetPitch();
@@ -153,7 +147,6 @@ TEST_F(Voice, TuningAndReturnToAHeldKeyAtTheSameTuning) {
 }
 
 TEST_F(Voice, ReturnToAHeldKeyFollowsATuningChangedMeanwhile) {
-    setMode(SyncMode::MidiPlay);
     v.setTuning(450.0);
     v.handleNote(60, 64);
     v.handleNote(64, 64);
@@ -163,7 +156,6 @@ TEST_F(Voice, ReturnToAHeldKeyFollowsATuningChangedMeanwhile) {
 }
 
 TEST_F(Voice, LegatoKeyChangesTimesButNeverRetriggers) {
-    setMode(SyncMode::MidiPlay);
     v.setAccent(80.0);
     v.handleNote(60, 64);
     render(1000);
@@ -181,7 +173,6 @@ TEST_F(Voice, LegatoKeyChangesTimesButNeverRetriggers) {
 }
 
 TEST_F(Voice, KeyPressedTwiceIsGoneAfterOneRelease) {
-    setMode(SyncMode::MidiPlay);
     v.handleNote(60, 64);
     v.handleNote(60, 64);
     EXPECT_EQ(v.heldNotes().size(), 2);
@@ -192,7 +183,6 @@ TEST_F(Voice, KeyPressedTwiceIsGoneAfterOneRelease) {
 }
 
 TEST_F(Voice, KeysOutsideTheMidiRangeAreListedAs64) {
-    setMode(SyncMode::MidiPlay);
     v.handleNote(200, 64);
     EXPECT_EQ(v.baseNote(), 200);
     EXPECT_EQ(v.heldNotes().front(), 64);
@@ -204,7 +194,6 @@ TEST_F(Voice, KeysOutsideTheMidiRangeAreListedAs64) {
 }
 
 TEST_F(Voice, SettingsForTheNextNoteLeaveTheSoundingNoteAlone) {
-    setMode(SyncMode::MidiPlay);
     v.setDecay(500.0);
     v.handleNote(60, 64);
     const double target = v.targetPitch();
@@ -239,14 +228,14 @@ TEST_F(Voice, VolumeAndWaveformSwitch) {
     expectRelative(v.volumeGain(), std::pow(10.0, -6.0 / 20.0));
 }
 
-TEST_F(Voice, ModeChangeEmptiesHeldNotesAndReleasesFirst) {
-    setMode(SyncMode::MidiPlay);
+TEST_F(Voice, ReleasingAllKeysEmptiesHeldNotesAndTheNextKeyStartsANewNote) {
     v.handleNote(60, 64);
     v.handleNote(64, 64);
     render(500);
-    v.sequencer().clearNotesRequest = true;
+    v.releaseAllKeys();
+    EXPECT_TRUE(v.heldNotes().empty());
+    EXPECT_EQ(v.baseNote(), -1);
     v.handleNote(67, 64);
-    EXPECT_FALSE(v.sequencer().clearNotesRequest);
     ASSERT_EQ(v.heldNotes().size(), 1);
     EXPECT_EQ(v.heldNotes().front(), 67);
     // The list was empty when the key arrived, so it started a new note.
@@ -254,27 +243,16 @@ TEST_F(Voice, ModeChangeEmptiesHeldNotesAndReleasesFirst) {
     EXPECT_EQ(v.ampEnvelope().elapsed(), 0.0);
 }
 
-TEST_F(Voice, SequencerModesStartAndStopTheClock) {
-    setMode(SyncMode::KeySync);
-    v.sequencer().stepIndex = 7;
-    v.sequencer().stepTimingError = 0.3;
-    v.sequencer().slideNext = true;
-    v.handleNote(40, 90);
+TEST_F(Voice, FollowingTheSequencerSoundsNothingAndItsStopEndsTheNote) {
+    v.followSequencer(40);
     EXPECT_FALSE(v.awaitingFirstNote());
-    EXPECT_TRUE(v.sequencer().sequencerRunning);
-    EXPECT_EQ(v.sequencer().samplesToNextStep, -1);
-    EXPECT_EQ(v.sequencer().stepIndex, 0);
-    EXPECT_EQ(v.sequencer().stepTimingError, 0.0);
-    EXPECT_EQ(v.sequencer().gateCountdown, 2147483647);
-    EXPECT_FALSE(v.sequencer().slideNext);
     EXPECT_EQ(v.baseNote(), 40);
     EXPECT_TRUE(v.heldNotes().empty()) << "the key sounds nothing by itself";
     EXPECT_FALSE(v.ampEnvelope().gateOn());
 
     v.startNote(52, false); // as the clock would
     EXPECT_TRUE(v.ampEnvelope().gateOn());
-    v.handleNote(45, 0);
-    EXPECT_FALSE(v.sequencer().sequencerRunning);
+    v.followSequencer(-1);
     EXPECT_EQ(v.baseNote(), -1);
     EXPECT_FALSE(v.ampEnvelope().gateOn());
 }
@@ -294,7 +272,6 @@ TEST_F(Voice, ResetForPlaybackAtANewRate) {
     v.resetForPlayback(48000.0);
     EXPECT_EQ(v.oscillator().rate(), 192000.0);
     EXPECT_EQ(v.filter().rate(), 192000.0);
-    EXPECT_EQ(v.sequencer().sequencerRate, 48000.0);
     expectRelative(v.ampEnvelope().sustain(), 0.001);
     expectRelative(v.ampEnvelope().timeStep(), 1000.0 / 48000.0);
     expectRelative(v.oscHighPass().a1(), std::exp(-kTwoPi * 44.5 / 192000.0));
@@ -322,7 +299,6 @@ TEST_F(Voice, ResetForPlaybackAtANewRate) {
 
     v.resetForPlayback(0.0); // keeps every rate
     EXPECT_EQ(v.oscillator().rate(), 192000.0);
-    EXPECT_EQ(v.sequencer().sequencerRate, 48000.0);
 }
 
 TEST_F(Voice, DriveRegeneratesTableB) {

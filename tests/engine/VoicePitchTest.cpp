@@ -62,7 +62,6 @@ TEST_P(RenderedPitch, HeldNoteSoundsAtKeyPitch) {
     // The shortest decay: once the envelope has died the cutoff holds still, so the
     // filter's phase no longer drifts and bends the measured period.
     voice->setDecay(200.0);
-    voice->sequencer().syncMode = SyncMode::MidiPlay;
     voice->handleNote(c.key, 64);
     const double expected = voice->keyPitch(c.key);
 

@@ -43,7 +43,7 @@ TEST_P(BufferSizes, EveryFrameComesOutOnceInOrderFromWhole64FrameBlocks) {
     CountingPlugin plugin;
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
-    adapter.reset();
+    adapter.prepare(44100.0);
     std::vector<float> out(static_cast<size_t>(buffer) * 2);
     long expected = 0;
     for (int callback = 0; callback < 50; ++callback) {
@@ -65,7 +65,7 @@ TEST(BlockAdapter, MidiIsHandedOverJustBeforeTheNextBlock) {
     CountingPlugin plugin;
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
-    adapter.reset();
+    adapter.prepare(44100.0);
     std::vector<float> out(96 * 2);
     adapter.render(out.data(), 96, 2); // renders blocks 0 and 1, 32 frames left over
     queue.push({0, 0x90, 36, 100});
@@ -81,10 +81,10 @@ TEST(BlockAdapter, ResetDropsTheFramesOfTheOldStream) {
     CountingPlugin plugin;
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
-    adapter.reset();
+    adapter.prepare(44100.0);
     std::vector<float> out(64 * 2);
     adapter.render(out.data(), 10, 2);
-    adapter.reset();
+    adapter.prepare(44100.0);
     adapter.render(out.data(), 1, 2);
     EXPECT_EQ(out[0], 64.0f);
 }
@@ -93,7 +93,7 @@ TEST(BlockAdapter, ExtraDeviceChannelsAreSilent) {
     CountingPlugin plugin;
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
-    adapter.reset();
+    adapter.prepare(44100.0);
     std::vector<float> out(3 * 4, 7.0f);
     adapter.render(out.data(), 3, 4);
     EXPECT_EQ(out[4 + 0], 1.0f);

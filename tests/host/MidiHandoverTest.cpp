@@ -32,7 +32,7 @@ TEST(MidiHandover, DeviceThreadToAudioCallbackKeepsOrderAndLosesNothingUncounted
     RecordingPlugin plugin;
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
-    adapter.reset();
+    adapter.prepare(44100.0);
     constexpr int kMessages = 16000; // numbered in the two 7-bit data bytes
     std::atomic<bool> sent{false};
     std::thread device([&] {
@@ -63,7 +63,7 @@ TEST(MidiHandover, NotesFromTheDeviceThreadPlayTheInstrument) {
     plugin.resetCallback();
     MidiInputQueue queue;
     BlockAdapter adapter(plugin, queue);
-    adapter.reset();
+    adapter.prepare(44100.0);
     std::atomic<bool> sent{false};
     std::thread device([&] {
         for (int i = 0; i < 200; ++i) {

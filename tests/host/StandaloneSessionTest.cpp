@@ -47,7 +47,9 @@ protected:
         ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
     }
     std::vector<uint32_t> editorPicture(const XSession::Window& w) {
-        std::this_thread::sleep_for(600ms); // an idle round and a repaint
+        // The pointer off the window, so no knob shows its value readout.
+        xdotool({"mousemove", "--sync", "1279", "1023"});
+        std::this_thread::sleep_for(1200ms); // the readout gone, an idle round, a repaint
         return x_->capture(w.x, w.y + w.height - 840, 1130, 840);
     }
 };

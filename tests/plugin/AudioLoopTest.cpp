@@ -37,14 +37,16 @@ TEST(AudioLoop, NotesOfABlockFollowTheModeReadAtItsStart) {
     PatternSequencer& seq = rig.plugin.sequencer();
     seq.sequencerRunning = false;
     seq.syncMode = SyncMode::MidiPlay; // stored after the block read InternalSync
-    voice.handleNote(36, 64, SyncMode::InternalSync);
+    rig.plugin.handleNote(36, 64, SyncMode::InternalSync);
     EXPECT_TRUE(seq.sequencerRunning);
     EXPECT_TRUE(voice.heldNotes().empty()); // before: key 36 held for good
     EXPECT_EQ(voice.baseNote(), 36);
 
-    voice.handleNote(60, 100, SyncMode::MidiPlay);
+    rig.plugin.handleNote(60, 100, SyncMode::MidiPlay);
     EXPECT_FALSE(voice.heldNotes().empty());
     EXPECT_EQ(voice.baseNote(), 60);
+    rig.plugin.handleNote(60, 0, SyncMode::KeySync); // the release of a sequencer key stops it
+    EXPECT_FALSE(seq.sequencerRunning);
 }
 
 // A note-clear request is taken once, with the note that finds it.
@@ -52,13 +54,13 @@ TEST(AudioLoop, NoteClearRequestIsTakenByTheNextNote) {
     PluginRig rig;
     SynthVoice& voice = rig.plugin.voice();
     PatternSequencer& seq = rig.plugin.sequencer();
-    voice.handleNote(60, 100, SyncMode::MidiPlay);
-    voice.handleNote(62, 100, SyncMode::MidiPlay);
+    rig.plugin.handleNote(60, 100, SyncMode::MidiPlay);
+    rig.plugin.handleNote(62, 100, SyncMode::MidiPlay);
     seq.clearNotesRequest = true;
-    voice.handleNote(64, 100, SyncMode::MidiPlay);
+    rig.plugin.handleNote(64, 100, SyncMode::MidiPlay);
     EXPECT_FALSE(seq.clearNotesRequest);
     ASSERT_FALSE(voice.heldNotes().empty());
-    voice.handleNote(64, 0, SyncMode::MidiPlay); // 60 and 62 were cleared: nothing left
+    rig.plugin.handleNote(64, 0, SyncMode::MidiPlay); // 60 and 62 were cleared: nothing left
     EXPECT_TRUE(voice.heldNotes().empty());
     EXPECT_EQ(voice.baseNote(), -1);
 }

@@ -44,9 +44,7 @@ struct ClockRig {
         for (int p = 0; p < PatternSequencer::kPatterns; ++p)
             seq.clearPattern(p);
         seq.tempo = 120.0;
-        seq.sequencerRunning = true;
-        seq.samplesToNextStep = -1;
-        seq.gateCountdown = 2147483647;
+        seq.start();
     }
     void run(int frames, int baseNote = 36) {
         for (int i = 0; i < frames; ++i, ++voice.frame)
@@ -57,6 +55,33 @@ struct ClockRig {
 };
 
 struct Clock : ::testing::Test, ClockRig {};
+
+// Starting restarts the pattern from step 0 whatever the clock was doing;
+// stopping leaves the position where it is.
+TEST_F(Clock, StartRestartsFromStepZeroAndStopHolds) {
+    seq.stepIndex = 7;
+    seq.stepTimingError = 0.3;
+    seq.slideNext = true;
+    seq.gateCountdown = 12;
+    seq.samplesToNextStep = 900;
+    seq.sequencerRunning = false;
+    seq.start();
+    EXPECT_TRUE(seq.sequencerRunning);
+    EXPECT_EQ(seq.samplesToNextStep, -1);
+    EXPECT_EQ(seq.stepIndex, 0);
+    EXPECT_EQ(seq.stepTimingError, 0.0);
+    EXPECT_EQ(seq.gateCountdown, 2147483647);
+    EXPECT_FALSE(seq.slideNext);
+    run(1);
+    EXPECT_EQ(seq.stepIndex, 1); // the first step played at once
+    seq.stop();
+    EXPECT_FALSE(seq.sequencerRunning);
+    EXPECT_EQ(seq.stepIndex, 1);
+    seq.setRate(0.0);
+    EXPECT_EQ(seq.sequencerRate, 44100.0);
+    seq.setRate(48000.0);
+    EXPECT_EQ(seq.sequencerRate, 48000.0);
+}
 
 TEST_F(Clock, StepsAt120BpmAlternateAroundTheSixteenthAndGateIsHalfAStep) {
     // 44100 / 8 = 5512.5 frames; n alternates between 5513 and 5512, and the

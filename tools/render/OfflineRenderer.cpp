@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <string>
+
+#include "HostDriver.h"
 
 RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const RenderSink& sink) {
-    plugin.parameterReset();
-    plugin.setSampleRate(job.sampleRate);
-    plugin.resetCallback();
+    HostDriver driver(plugin);
+    driver.startUp(job.sampleRate);
     if (!job.stateText.empty()) {
         std::string reason;
         plugin.loadState(job.stateText, reason);
@@ -15,11 +16,8 @@ RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const Render
     for (const auto& [index, value] : job.settings)
         plugin.setParameterFromUser(index, value);
 
-    const auto idleFrames = static_cast<int64_t>(std::ceil(0.02 * job.sampleRate));
-    int64_t sinceIdle = 0;
     std::array<double, kRenderBlockFrames> left{};
     std::array<double, kRenderBlockFrames> right{};
-    double* outputs[2] = {left.data(), right.data()};
     std::size_t next = 0;
 
     for (int64_t start = 0; start < job.frameCount; start += kRenderBlockFrames) {
@@ -36,13 +34,9 @@ RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const Render
                 plugin.midiCallback(m);
             }
         }
-        plugin.blockCallback(nullptr, outputs, frames);
+        driver.renderBlock(left.data(), right.data(), frames);
         if (!sink.write(left.data(), right.data(), frames)) return RenderOutcome::WriteFailed;
-        sinceIdle += frames;
-        if (sinceIdle >= idleFrames) {
-            sinceIdle = 0;
-            plugin.idleCallback();
-        }
+        if (driver.idleDue(frames)) plugin.idleCallback();
         if (sink.keepGoing && !sink.keepGoing(end)) return RenderOutcome::Cancelled;
     }
     return RenderOutcome::Completed;

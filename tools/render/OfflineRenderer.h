@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HostDriver.h"
 #include "IPlugAPP.h"
 #include "MidiMessage.h"
 
@@ -52,4 +53,4 @@ RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const Render
 // Events the render will not reach because they lie at or past its end.
 int64_t eventsPastEnd(const RenderJob& job);
 
-inline constexpr int kRenderBlockFrames = 64;
+inline constexpr int kRenderBlockFrames = HostDriver::kBlockFrames;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Corvane.h"
+#include "HostDriver.h"
 #include "OutputBound.h"
 
 namespace {
@@ -38,9 +39,8 @@ SoakResult runSoak(const SoakSettings& settings) {
     const auto start = Clock::now();
 
     auto plugin = std::make_unique<Corvane>();
-    plugin->parameterReset();
-    plugin->setSampleRate(settings.sampleRate);
-    plugin->resetCallback();
+    HostDriver driver(*plugin);
+    driver.startUp(settings.sampleRate);
     RandomPlayer player(*plugin, settings.seed);
 
     const auto totalFrames =
@@ -49,13 +49,10 @@ SoakResult runSoak(const SoakSettings& settings) {
     result.times.reserve(static_cast<size_t>(totalBlocks));
     result.cpuTimes.reserve(static_cast<size_t>(totalBlocks));
     result.cpuTimes.reserve(static_cast<size_t>(totalBlocks));
-    const int64_t idleFrames = std::llround(0.02 * settings.sampleRate);
 
     std::vector<double> left(static_cast<size_t>(settings.blockFrames));
     std::vector<double> right(left.size());
-    double* outputs[2] = {left.data(), right.data()};
     int64_t done = 0;
-    int64_t sinceIdle = 0;
     for (int64_t block = 0; block < totalBlocks; ++block) {
         const int frames =
             static_cast<int>(std::min<int64_t>(settings.blockFrames, totalFrames - done));
@@ -63,7 +60,7 @@ SoakResult runSoak(const SoakSettings& settings) {
 
         const int64_t cpuBefore = threadCpuNanoseconds();
         const auto before = Clock::now();
-        plugin->blockCallback(nullptr, outputs, frames);
+        driver.renderBlock(left.data(), right.data(), frames);
         const auto after = Clock::now();
         result.cpuTimes.add(threadCpuNanoseconds() - cpuBefore);
         result.times.add(
@@ -73,11 +70,7 @@ SoakResult runSoak(const SoakSettings& settings) {
         result.fault = check(left, right, frames, block, result.peak);
         if (result.fault) break;
         done += frames;
-        sinceIdle += frames;
-        if (sinceIdle >= idleFrames) {
-            sinceIdle = 0;
-            plugin->idleCallback();
-        }
+        if (driver.idleDue(frames)) plugin->idleCallback();
     }
     result.counts = player.counts();
     result.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
