@@ -5,9 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "IniDocument.h"
@@ -80,14 +78,6 @@ std::filesystem::path folderFor(const char* xdgDataHome, const char* home) {
         base = std::filesystem::path(home != nullptr && home[0] != '\0' ? home : "/") / ".local" /
                "share";
     return base / "Corvane";
-}
-
-std::filesystem::path defaultFolder() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
-    }
-    return folderFor(std::getenv("XDG_DATA_HOME"), home);
 }
 
 namespace {

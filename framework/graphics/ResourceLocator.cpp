@@ -2,12 +2,12 @@
 
 #include <system_error>
 
+#include "ExecutablePath.h"
 #include "ResourceError.h"
 
 ResourceLocator ResourceLocator::besideExecutable(const std::string& appName) {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ResourceLocator{};
+    const std::filesystem::path exe = executablePath();
+    if (exe.empty()) return ResourceLocator{};
     const std::filesystem::path dir = exe.parent_path();
     return ResourceLocator({dir, dir / "resources", dir.parent_path() / "share" / appName});
 }

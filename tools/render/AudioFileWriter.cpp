@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileReplace.h"
+
 namespace {
 
 int sndfileFormat(SampleFormat format) {
@@ -33,13 +35,6 @@ std::string folderOf(const std::string& path) {
 std::string baseNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The permissions a newly created file would get (mkstemp makes 0600).
-mode_t defaultFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
 }
 
 } // namespace
@@ -70,7 +65,7 @@ bool AudioFileWriter::open(const std::string& targetPath, SampleFormat format, i
         return false;
     }
     tempPath_ = name.data();
-    fchmod(fd, defaultFileMode());
+    file_replace::giveNewFilePermissions(fd); // mkstemp makes the file private
 
     SF_INFO sfInfo{};
     sfInfo.samplerate = sampleRate;
@@ -120,8 +115,9 @@ bool AudioFileWriter::commit(std::string& error) {
         discard();
         return false;
     }
-    if (std::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-        error = "cannot move the finished file to " + targetPath_ + ": " + std::strerror(errno);
+    if (const std::string failure = file_replace::moveOver(tempPath_, targetPath_);
+        !failure.empty()) {
+        error = "cannot move the finished file to " + targetPath_ + ": " + failure;
         discard();
         return false;
     }

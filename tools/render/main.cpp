@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 #include "AudioFileWriter.h"
 #include "Corvane.h"
 #include "EventFileReader.h"
+#include "HeldSignals.h"
 #include "MidiFileReader.h"
 #include "OfflineRenderer.h"
 #include "ParameterLookup.h"
@@ -91,43 +91,6 @@ private:
     bool shown_ = false;
     Clock::time_point start_;
     Clock::time_point last_;
-};
-
-// Interrupt signals are held back while the render runs and polled between
-// blocks, so an interrupted render removes its temporary file before the
-// signal ends the process.
-class HeldSignals {
-public:
-    HeldSignals() {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGHUP);
-        sigprocmask(SIG_BLOCK, &set_, &previous_);
-    }
-    ~HeldSignals() { release(); }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-
-    bool arrived() const {
-        sigset_t pending;
-        sigemptyset(&pending);
-        sigpending(&pending);
-        return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
-               sigismember(&pending, SIGHUP) == 1;
-    }
-
-    // Restores the earlier mask; a signal still pending is delivered now.
-    void release() {
-        if (!held_) return;
-        held_ = false;
-        sigprocmask(SIG_SETMASK, &previous_, nullptr);
-    }
-
-private:
-    sigset_t set_;
-    sigset_t previous_;
-    bool held_ = true;
 };
 
 // The state and the MIDI export as the instrument stands after the render.

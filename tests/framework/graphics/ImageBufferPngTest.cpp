@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ExecutablePath.h"
 #include "IBitmap.h"
 #include "IFont.h"
 #include "IGraphics.h"
@@ -115,7 +116,8 @@ TEST(ResourceLocator, SearchesFoldersInOrderAndNamesWhatItSearched) {
 TEST(ResourceLocator, BesideTheExecutableLooksInItsFolderAndShare) {
     const ResourceLocator locator = ResourceLocator::besideExecutable("corvane");
     ASSERT_EQ(locator.folders().size(), 3u);
-    const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path exeDir = executablePath().parent_path();
+    ASSERT_FALSE(exeDir.empty());
     EXPECT_EQ(locator.folders()[0], exeDir);
     EXPECT_EQ(locator.folders()[1], exeDir / "resources");
     EXPECT_EQ(locator.folders()[2], exeDir.parent_path() / "share" / "corvane");
