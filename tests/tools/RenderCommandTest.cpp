@@ -335,3 +335,37 @@ TEST_F(RenderCommand, DefaultStartUpPlaysSixteenthsOfKey36) {
 }
 
 } // namespace
+
+namespace {
+
+// A saved state stands for the edits that made it: rendering from it gives
+// the same samples as making those edits, and a bad state file is refused with
+// the file named and nothing written.
+TEST_F(RenderCommand, RenderingFromASavedStateEqualsRenderingTheEditsThatMadeIt) {
+    const std::vector<std::string> edits = {"--set", "Cut off=1100", "--set", "Resonace=85",
+                                            "--set", "Tempo=133",    "--set", "Pattern randomize=1",
+                                            "--set", "Drive=20",     "--set", "Loop size=1"};
+    std::vector<std::string> direct = {"-o", "direct.wav", "--seconds", "1", "--format", "f64"};
+    direct.insert(direct.end(), edits.begin(), edits.end());
+    std::vector<std::string> save = {"--save-state", "song.corvane"};
+    save.insert(save.end(), edits.begin(), edits.end());
+    ASSERT_EQ(run(direct).status, 0);
+    const Outcome saved = run(save);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(entries(), (std::set<std::string>{"direct.wav", "song.corvane"})); // -o not needed
+    const Outcome fromState =
+        run({"-o", "state.wav", "--seconds", "1", "--format", "f64", "--state", "song.corvane"});
+    ASSERT_EQ(fromState.status, 0) << fromState.err;
+    const Audio a = readAudio(dir / "direct.wav");
+    const Audio b = readAudio(dir / "state.wav");
+    ASSERT_EQ(a.left.size(), 44100u);
+    EXPECT_EQ(a.left, b.left);
+
+    spill(dir / "bad.corvane", "{\"format\": \"Corvane state\",\n \"version\": 1,\n \"patt");
+    const Outcome bad = run({"-o", "bad.wav", "--state", "bad.corvane"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("state file bad.corvane: line 3"), std::string::npos) << bad.err;
+    EXPECT_EQ(entries().count("bad.wav"), 0u);
+}
+
+} // namespace
