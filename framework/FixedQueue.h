@@ -5,8 +5,7 @@
 
 // A first-in first-out queue of at most Capacity items stored in place, for
 // one thread (the audio thread): push refuses when full instead of growing.
-template <class T, std::size_t Capacity>
-class FixedQueue {
+template <class T, std::size_t Capacity> class FixedQueue {
 public:
     bool push(const T& item) {
         if (count_ == Capacity) return false;

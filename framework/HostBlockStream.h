@@ -92,8 +92,7 @@ private:
     // count as no jump (rounding of beat or second positions).
     static constexpr double kPositionTolerance = 1.0;
 
-    template <class ApplyParameter>
-    void renderNextBlock(ApplyParameter& applyParameter) {
+    template <class ApplyParameter> void renderNextBlock(ApplyParameter& applyParameter) {
         const int64_t start = renderedEnd_;
         const int64_t end = start + kBlockFrames;
         IPlugAPP& plugin = driver_.plugin();

@@ -6,8 +6,7 @@
 
 // A lock-free ring for one producer thread and one consumer thread: push and
 // pop never wait or allocate; push refuses when the ring is full.
-template <class T, std::size_t Capacity>
-class SpscRing {
+template <class T, std::size_t Capacity> class SpscRing {
 public:
     bool push(const T& item) {
         const std::size_t head = head_.load(std::memory_order_relaxed);

@@ -57,8 +57,8 @@ bool convertClapTransport(const clap_event_transport_t* transport, double sample
     // The bar the instrument aligns to is four beats at the current tempo, so
     // the beat position converted at that tempo keeps steps on the host's beats.
     if (hasTempo && (transport->flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0) {
-        const double beats =
-            static_cast<double>(transport->song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
+        const double beats = static_cast<double>(transport->song_pos_beats) /
+                             static_cast<double>(CLAP_BEATTIME_FACTOR);
         out.samplePosition = beats * 60.0 / out.tempo * sampleRate;
     } else if ((transport->flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) != 0) {
         out.samplePosition = static_cast<double>(transport->song_pos_seconds) /

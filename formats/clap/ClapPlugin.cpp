@@ -24,7 +24,7 @@ constexpr std::size_t kLargestState = 16u << 20;
 constexpr std::size_t kEventsPerCall = 4096;
 
 const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEATURE_SYNTHESIZER,
-                                 CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+                           CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
 const clap_plugin_descriptor_t kDescriptor = {
     CLAP_VERSION_INIT,
@@ -58,7 +58,9 @@ public:
         plugin_.deactivate = [](const clap_plugin_t* p) { self(p)->active_ = false; };
         plugin_.start_processing = [](const clap_plugin_t*) { return true; };
         plugin_.stop_processing = [](const clap_plugin_t*) {};
-        plugin_.reset = [](const clap_plugin_t* p) { self(p)->processor_.activate(self(p)->rate_); };
+        plugin_.reset = [](const clap_plugin_t* p) {
+            self(p)->processor_.activate(self(p)->rate_);
+        };
         plugin_.process = [](const clap_plugin_t* p, const clap_process_t* process) {
             return self(p)->process(*process);
         };
@@ -112,16 +114,15 @@ public:
             if (header == nullptr) continue;
             TimedHostEvent event;
             if (!convertClapEvent(*header, event)) continue;
-            if (event.kind == TimedHostEvent::Kind::Parameter && !isHostParameter(event.parameterIndex))
+            if (event.kind == TimedHostEvent::Kind::Parameter &&
+                !isHostParameter(event.parameterIndex))
                 continue;
             events_[static_cast<std::size_t>(count++)] = event;
         }
         return count;
     }
 
-    bool isHostParameter(clap_id id) const {
-        return id < exposed_.size() && exposed_[id];
-    }
+    bool isHostParameter(clap_id id) const { return id < exposed_.size() && exposed_[id]; }
 
     // --- params ---
     bool paramInfo(uint32_t at, clap_param_info_t* info) const {
