@@ -148,7 +148,7 @@ std::string hostSyncState() {
     return c.saveState();
 }
 
-TEST_F(ClapPlugin, HostSyncFollowsTheTransportRollingStoppedAndAfterAJump) {
+TEST_F(ClapPlugin, HostSyncFollowsTheTransportRollingStoppedAfterAJumpAndAtANewTempo) {
     constexpr double kRate = 48000.0;
     constexpr int64_t kFrames = 48000 * 3;
     // 100 bpm: a beat of 28800 frames, a step (a sixteenth) of 0.15 s. The
@@ -157,9 +157,13 @@ TEST_F(ClapPlugin, HostSyncFollowsTheTransportRollingStoppedAndAfterAJump) {
         {0, true, 0.0, 100.0},          // rolling from the song's start
         {64 * 1000, false, 0.0, 100.0}, // stopped (position set below)
         {64 * 1500, true, 37.5, 100.0}, // rolling again after a jump
+        {64 * 1800, true, 0.0, 150.0},  // on at 150 bpm (beats set below)
     };
     std::vector<TransportSegment> withStop = segments;
     withStop[1].startBeat = beatAt(segments, 64 * 1000, kRate);
+    // Where the jumped transport stands at the tempo change: 37.5 beats and
+    // 19200 frames of 28800 a beat.
+    withStop[3].startBeat = 37.5 + 2.0 / 3.0;
 
     const std::string state = hostSyncState();
     ASSERT_TRUE(host.loadState(state));

@@ -1,6 +1,7 @@
 #include "HostSyncReference.h"
 
 #include <array>
+#include <cmath>
 
 #include "Corvane.h"
 #include "HostDriver.h"
@@ -33,7 +34,8 @@ StereoSignal renderWithTransport(const std::string& stateText, double sampleRate
         time.tempo = s.tempo;
         time.transportRunning = s.running;
         const double framesPerBeat = sampleRate * 60.0 / s.tempo;
-        time.samplePosition = s.startBeat * framesPerBeat +
+        // Hosts count frames in whole numbers.
+        time.samplePosition = std::round(s.startBeat * framesPerBeat) +
                               (s.running ? static_cast<double>(start - s.startFrame) : 0.0);
         plugin.setTimeInfo(time);
         driver.renderBlock(left.data(), right.data(), HostDriver::kBlockFrames);
