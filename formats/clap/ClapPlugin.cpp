@@ -58,9 +58,10 @@ public:
         plugin_.deactivate = [](const clap_plugin_t* p) { self(p)->active_ = false; };
         plugin_.start_processing = [](const clap_plugin_t*) { return true; };
         plugin_.stop_processing = [](const clap_plugin_t*) {};
-        plugin_.reset = [](const clap_plugin_t* p) {
-            self(p)->processor_.activate(self(p)->rate_);
-        };
+        // The instrument's reset rebuilds wave tables, a job for the main
+        // thread; CLAP calls reset on the audio thread, so the stream goes on
+        // and a full reset comes with the host's next activation.
+        plugin_.reset = [](const clap_plugin_t*) {};
         plugin_.process = [](const clap_plugin_t* p, const clap_process_t* process) {
             return self(p)->process(*process);
         };
@@ -179,7 +180,13 @@ public:
             if (text.size() > kLargestState) return false;
         }
         std::string reason;
-        return processor_.loadState(text, reason);
+        if (!processor_.loadState(text, reason)) return false;
+        // The parameters' values changed: the host reads them again.
+        const auto* params =
+            static_cast<const clap_host_params_t*>(host_->get_extension(host_, CLAP_EXT_PARAMS));
+        if (params != nullptr && params->rescan != nullptr)
+            params->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
+        return true;
     }
 
     CorvaneProcessor& processor() { return processor_; }

@@ -23,6 +23,10 @@ bool CorvaneProcessor::appliesOnAudioThread(int index) {
 
 void CorvaneProcessor::activate(double sampleRate) {
     driver_.prepare(sampleRate);
+    // The instrument's stream reset puts the wave table back to the default
+    // drive; a host sets its parameters before it activates (the offline
+    // renderer after), so the parameter's value is applied again.
+    plugin_.OnParamChange(param::kDrive);
     stream_.reset();
 }
 

@@ -77,7 +77,18 @@ public:
         }
     }
 
+    // Main thread, no audio running: port values the host set beforehand
+    // (a session being restored) are applied here, so the first block plays
+    // with them, "Drive" included, as the offline renderer's settings.
     void activate() {
+        const auto& list = processor_.hostParameters();
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (parameterPorts_[k] == nullptr) continue;
+            const float v = *parameterPorts_[k];
+            if (v == lastSeen_[k] || std::isnan(v)) continue;
+            lastSeen_[k] = v;
+            processor_.setParameter(list[k], static_cast<double>(v));
+        }
         processor_.activate(rate_);
         hasTime_ = false;
         time_ = HostTimeInfo{};

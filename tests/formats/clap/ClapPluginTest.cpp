@@ -105,7 +105,10 @@ TEST_P(ClapMidiPlay, PlaysNotesAsTheRendererDoes) {
     ClapTestHost host;
     std::string error;
     ASSERT_TRUE(host.load(CORVANE_CLAP_FILE, error)) << error;
-    host.flushParams({ClapTestHost::paramValue(0, param::kMidiPlay, 1.0)});
+    // Set before activation, as a host restoring a session does.
+    host.flushParams({ClapTestHost::paramValue(0, param::kMidiPlay, 1.0),
+                      ClapTestHost::paramValue(0, param::kWaveform, 1.0),
+                      ClapTestHost::paramValue(0, param::kDrive, 12.0)});
     ASSERT_TRUE(host.activate(c.rate));
     std::vector<float> left, right;
     playThrough(host, frames + kLatency, c.callSizes, sorted, changes, noTransport, left, right);
@@ -113,7 +116,7 @@ TEST_P(ClapMidiPlay, PlaysNotesAsTheRendererDoes) {
     ReferenceRenderJob job;
     job.sampleRate = c.rate;
     job.frames = frames;
-    job.settings = {"Midi Play=1"};
+    job.settings = {"Midi Play=1", "Waveform=1", "Drive=12"};
     job.eventsText = eventsFileText(sorted, changes);
     const StereoSignal reference = renderReference(CORVANE_RENDER_EXE, job);
     ASSERT_TRUE(reference.error.empty()) << reference.error;

@@ -80,8 +80,10 @@ TEST_P(Lv2MidiPlay, PlaysNotesAsTheRendererDoes) {
 
     Lv2TestHost host(CORVANE_LV2_BUNDLE);
     std::string error;
-    ASSERT_TRUE(host.instantiate(c.rate, error)) << error;
-    ASSERT_TRUE(host.setControl("midi_play", 1.0f));
+    // Set before activation, as a host restoring a session does.
+    ASSERT_TRUE(host.instantiate(c.rate, error,
+                                 {{"midi_play", 1.0f}, {"waveform", 1.0f}, {"drive", 12.0f}}))
+        << error;
     std::vector<float> left, right;
     std::vector<ParamChange> applied;
     playThrough(host, frames + kLatency, c.callSizes, notes, changes, applied, left, right);
@@ -90,7 +92,7 @@ TEST_P(Lv2MidiPlay, PlaysNotesAsTheRendererDoes) {
     ReferenceRenderJob job;
     job.sampleRate = c.rate;
     job.frames = frames;
-    job.settings = {"Midi Play=1"};
+    job.settings = {"Midi Play=1", "Waveform=1", "Drive=12"};
     job.eventsText = eventsFileText(notes, applied);
     const StereoSignal reference = renderReference(CORVANE_RENDER_EXE, job);
     ASSERT_TRUE(reference.error.empty()) << reference.error;

@@ -65,7 +65,8 @@ LV2_Worker_Status Lv2TestHost::scheduleWork(LV2_Worker_Schedule_Handle handle, u
     return LV2_WORKER_SUCCESS;
 }
 
-bool Lv2TestHost::instantiate(double rate, std::string& error) {
+bool Lv2TestHost::instantiate(double rate, std::string& error,
+                              const std::map<std::string, float>& initialControls) {
     const LilvPlugins* plugins = lilv_world_get_all_plugins(world_);
     LilvNode* uri = lilv_new_uri(world_, "https://velmora.example/plugins/corvane");
     plugin_ = lilv_plugins_get_by_uri(plugins, uri);
@@ -93,6 +94,11 @@ bool Lv2TestHost::instantiate(double rate, std::string& error) {
     }
     lilv_instance_connect_port(instance_, kLatencyPort, &latency_);
     lilv_instance_connect_port(instance_, kEventsPort, sequence_.data());
+    for (const auto& [symbol, value] : initialControls)
+        if (!setControl(symbol, value)) {
+            error = "no control port " + symbol;
+            return false;
+        }
     lilv_instance_activate(instance_);
     beginSequence();
     return true;

@@ -28,7 +28,9 @@ public:
     Lv2TestHost(const Lv2TestHost&) = delete;
     Lv2TestHost& operator=(const Lv2TestHost&) = delete;
 
-    bool instantiate(double rate, std::string& error);
+    // Control values given here are on their ports before activation.
+    bool instantiate(double rate, std::string& error,
+                     const std::map<std::string, float>& initialControls = {});
     const LilvPlugin* plugin() const { return plugin_; }
     LilvInstance* instance() const { return instance_; }
     LilvWorld* world() const { return world_; }
