@@ -14,6 +14,16 @@ foreach(program corvane corvane-render)
   endif()
 endforeach()
 
+# The plug-ins likewise, as dh_strip treats shared objects (their exported
+# entry points stay).
+foreach(module lib/lv2/corvane.lv2/corvane.so lib/clap/corvane.clap)
+  if(EXISTS "${usr}/${module}")
+    execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
+                            --strip-unneeded "${usr}/${module}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+
 # The editor's font is the very file Debian ships in fonts-roboto-unhinted (the
 # artwork script copies it from there), so the package links to it and depends
 # on that package instead of carrying a second copy; the copy's licence text

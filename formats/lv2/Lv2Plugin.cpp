@@ -1,0 +1,274 @@
+// corvane.lv2: the LV2 plug-in. Every call is turned into a call of the
+// shared CorvaneProcessor; the instrument itself lives there.
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CorvaneProcessor.h"
+#include "Lv2Ports.h"
+
+namespace {
+
+constexpr std::size_t kEventsPerCall = 4096;
+
+struct Uris {
+    explicit Uris(LV2_URID_Map* map)
+        : midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
+          atomObject(map->map(map->handle, LV2_ATOM__Object)),
+          atomBlank(map->map(map->handle, LV2_ATOM__Blank)),
+          atomString(map->map(map->handle, LV2_ATOM__String)),
+          atomLong(map->map(map->handle, LV2_ATOM__Long)),
+          atomInt(map->map(map->handle, LV2_ATOM__Int)),
+          atomFloat(map->map(map->handle, LV2_ATOM__Float)),
+          atomDouble(map->map(map->handle, LV2_ATOM__Double)),
+          timePosition(map->map(map->handle, LV2_TIME__Position)),
+          timeFrame(map->map(map->handle, LV2_TIME__frame)),
+          timeSpeed(map->map(map->handle, LV2_TIME__speed)),
+          timeBeatsPerMinute(map->map(map->handle, LV2_TIME__beatsPerMinute)),
+          stateKey(map->map(map->handle, CORVANE_LV2_STATE_KEY)) {}
+    LV2_URID midiEvent, atomObject, atomBlank, atomString, atomLong, atomInt, atomFloat, atomDouble,
+        timePosition, timeFrame, timeSpeed, timeBeatsPerMinute, stateKey;
+};
+
+class Lv2Corvane {
+public:
+    Lv2Corvane(double rate, LV2_URID_Map* map, LV2_Worker_Schedule* schedule)
+        : rate_(rate), uris_(map), schedule_(schedule) {
+        const auto& list = processor_.hostParameters();
+        parameterPorts_.assign(list.size(), nullptr);
+        // A port value that differs from what the instrument holds is the
+        // host's edit; equal values change nothing, so a restored state stands
+        // until the host moves a port.
+        for (const int index : list)
+            lastSeen_.push_back(static_cast<float>(processor_.plugin().param(index)->value()));
+    }
+
+    void connect(uint32_t port, void* data) {
+        switch (port) {
+        case lv2port::kEvents:
+            events_ = static_cast<const LV2_Atom_Sequence*>(data);
+            return;
+        case lv2port::kOutLeft:
+            left_ = static_cast<float*>(data);
+            return;
+        case lv2port::kOutRight:
+            right_ = static_cast<float*>(data);
+            return;
+        case lv2port::kLatency:
+            latency_ = static_cast<float*>(data);
+            return;
+        default:
+            if (port >= lv2port::kFirstParameter &&
+                port - lv2port::kFirstParameter < parameterPorts_.size())
+                parameterPorts_[port - lv2port::kFirstParameter] = static_cast<const float*>(data);
+        }
+    }
+
+    // Main thread, no audio running: port values the host set beforehand
+    // (a session being restored) are applied here, so the first block plays
+    // with them, "Drive" included, as the offline renderer's settings.
+    void activate() {
+        const auto& list = processor_.hostParameters();
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (parameterPorts_[k] == nullptr) continue;
+            const float v = *parameterPorts_[k];
+            if (v == lastSeen_[k] || std::isnan(v)) continue;
+            lastSeen_[k] = v;
+            processor_.setParameter(list[k], static_cast<double>(v));
+        }
+        processor_.activate(rate_);
+        hasTime_ = false;
+        time_ = HostTimeInfo{};
+    }
+
+    void run(uint32_t frames) {
+        int count = 0;
+        const auto& list = processor_.hostParameters();
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (parameterPorts_[k] == nullptr) continue;
+            const float v = *parameterPorts_[k];
+            if (v == lastSeen_[k] || std::isnan(v)) continue;
+            lastSeen_[k] = v;
+            events_buffer_[static_cast<std::size_t>(count++)] =
+                TimedHostEvent::parameter(0, list[k], static_cast<double>(v));
+        }
+        if (events_ != nullptr) {
+            LV2_ATOM_SEQUENCE_FOREACH(events_, ev) {
+                const auto frame = static_cast<int32_t>(ev->time.frames);
+                if (ev->body.type == uris_.midiEvent) {
+                    if (static_cast<std::size_t>(count) == events_buffer_.size()) continue;
+                    const auto* bytes = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
+                    if (ev->body.size < 2 || bytes[0] < 0x80 || bytes[0] >= 0xF0) continue;
+                    events_buffer_[static_cast<std::size_t>(count++)] = TimedHostEvent::midiMessage(
+                        frame, bytes[0], bytes[1] & 0x7F,
+                        ev->body.size > 2 ? static_cast<uint8_t>(bytes[2] & 0x7F) : 0);
+                } else if (ev->body.type == uris_.atomObject || ev->body.type == uris_.atomBlank) {
+                    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+                    if (object->body.otype == uris_.timePosition) takePosition(*object, frame);
+                }
+            }
+        }
+        processor_.process(events_buffer_.data(), count, hasTime_ ? &time_ : nullptr, left_, right_,
+                           static_cast<int>(frames));
+        // A host sends a position when the transport changes; in between it
+        // moves on with the audio.
+        if (time_.transportRunning && time_.samplePosition >= 0.0)
+            time_.samplePosition += static_cast<double>(frames);
+        if (latency_ != nullptr) *latency_ = static_cast<float>(CorvaneProcessor::kLatencyFrames);
+        if (processor_.mainThreadWorkWaiting() && !workScheduled_.exchange(true)) {
+            const uint8_t request = 0;
+            if (schedule_->schedule_work(schedule_->handle, sizeof request, &request) !=
+                LV2_WORKER_SUCCESS)
+                workScheduled_ = false;
+        }
+    }
+
+    // The worker thread runs the instrument's editing-thread jobs.
+    void work() {
+        workScheduled_ = false;
+        processor_.serviceMainThread();
+    }
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+        const std::string text = processor_.saveState();
+        return store(handle, uris_.stateKey, text.c_str(), text.size() + 1, uris_.atomString,
+                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
+
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+        std::size_t size = 0;
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        const void* value = retrieve(handle, uris_.stateKey, &size, &type, &flags);
+        if (value == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
+        if (type != uris_.atomString) return LV2_STATE_ERR_BAD_TYPE;
+        const auto* text = static_cast<const char*>(value);
+        std::string reason;
+        return processor_.loadState(std::string(text, strnlen(text, size)), reason)
+                   ? LV2_STATE_SUCCESS
+                   : LV2_STATE_ERR_UNKNOWN;
+    }
+
+private:
+    // A time:Position at frame `at` of this call: the transport from the
+    // call's start on (a report inside a call is moved back to its start).
+    void takePosition(const LV2_Atom_Object& object, int32_t at) {
+        const LV2_Atom* frame = nullptr;
+        const LV2_Atom* speed = nullptr;
+        const LV2_Atom* bpm = nullptr;
+        lv2_atom_object_get(&object, uris_.timeFrame, &frame, uris_.timeSpeed, &speed,
+                            uris_.timeBeatsPerMinute, &bpm, 0);
+        double value = 0.0;
+        if (bpm != nullptr && number(*bpm, value) && value > 0.0) time_.tempo = value;
+        if (speed != nullptr && number(*speed, value)) time_.transportRunning = value != 0.0;
+        if (frame != nullptr && number(*frame, value))
+            time_.samplePosition = value - (time_.transportRunning ? static_cast<double>(at) : 0.0);
+        hasTime_ = true;
+    }
+
+    bool number(const LV2_Atom& atom, double& out) const {
+        if (atom.type == uris_.atomLong)
+            out = static_cast<double>(reinterpret_cast<const LV2_Atom_Long&>(atom).body);
+        else if (atom.type == uris_.atomInt)
+            out = reinterpret_cast<const LV2_Atom_Int&>(atom).body;
+        else if (atom.type == uris_.atomFloat)
+            out = reinterpret_cast<const LV2_Atom_Float&>(atom).body;
+        else if (atom.type == uris_.atomDouble)
+            out = reinterpret_cast<const LV2_Atom_Double&>(atom).body;
+        else
+            return false;
+        return true;
+    }
+
+    double rate_;
+    Uris uris_;
+    LV2_Worker_Schedule* schedule_;
+    CorvaneProcessor processor_;
+    const LV2_Atom_Sequence* events_ = nullptr;
+    float* left_ = nullptr;
+    float* right_ = nullptr;
+    float* latency_ = nullptr;
+    std::vector<const float*> parameterPorts_;
+    std::vector<float> lastSeen_;
+    std::array<TimedHostEvent, kEventsPerCall> events_buffer_{};
+    HostTimeInfo time_;
+    bool hasTime_ = false;
+    std::atomic<bool> workScheduled_{false};
+};
+
+Lv2Corvane* self(LV2_Handle handle) {
+    return static_cast<Lv2Corvane*>(handle);
+}
+
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
+                       const LV2_Feature* const* features) {
+    LV2_URID_Map* map = nullptr;
+    LV2_Worker_Schedule* schedule = nullptr;
+    for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
+        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
+            map = static_cast<LV2_URID_Map*>(features[i]->data);
+        else if (std::strcmp(features[i]->URI, LV2_WORKER__schedule) == 0)
+            schedule = static_cast<LV2_Worker_Schedule*>(features[i]->data);
+    }
+    if (map == nullptr || schedule == nullptr || !(rate >= 1000.0 && rate <= 1.0e6)) return nullptr;
+    return new Lv2Corvane(rate, map, schedule);
+}
+
+LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle,
+                       uint32_t, const void*) {
+    self(instance)->work();
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*) {
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
+                      uint32_t, const LV2_Feature* const*) {
+    return self(instance)->save(store, handle);
+}
+
+LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
+                         LV2_State_Handle handle, uint32_t, const LV2_Feature* const*) {
+    return self(instance)->restore(retrieve, handle);
+}
+
+const LV2_Worker_Interface kWorker = {work, workResponse, nullptr};
+const LV2_State_Interface kState = {save, restore};
+
+const void* extensionData(const char* uri) {
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return &kState;
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &kWorker;
+    return nullptr;
+}
+
+const LV2_Descriptor kDescriptor = {
+    CORVANE_LV2_URI,
+    instantiate,
+    [](LV2_Handle h, uint32_t port, void* data) { self(h)->connect(port, data); },
+    [](LV2_Handle h) { self(h)->activate(); },
+    [](LV2_Handle h, uint32_t frames) { self(h)->run(frames); },
+    [](LV2_Handle) {},
+    [](LV2_Handle h) { delete self(h); },
+    extensionData,
+};
+
+} // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ClapApi.h"
+
+// A minimal CLAP host for the tests: loads a .clap file, creates the plug-in
+// and hands it events, transport and buffers as a host would.
+class ClapTestHost {
+public:
+    // One input event of any kind the tests send.
+    struct Event {
+        union {
+            clap_event_header_t header;
+            clap_event_note_t note;
+            clap_event_midi_t midi;
+            clap_event_param_value_t param;
+        };
+        Event() : note{} {}
+    };
+    static Event noteOn(uint32_t frame, int key, double velocity);
+    static Event noteOff(uint32_t frame, int key);
+    static Event midi(uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2);
+    static Event paramValue(uint32_t frame, clap_id id, double value);
+
+    ClapTestHost() = default;
+    ~ClapTestHost();
+    ClapTestHost(const ClapTestHost&) = delete;
+    ClapTestHost& operator=(const ClapTestHost&) = delete;
+
+    // Opens the module (once) and creates and initialises a plug-in.
+    bool load(const std::string& path, std::string& error);
+    const clap_plugin_t* plugin() const { return plugin_; }
+    const clap_plugin_params_t* params() const { return params_; }
+
+    bool activate(double rate);
+    // One process call; out gets frames of each channel appended.
+    bool process(uint32_t frames, const std::vector<Event>& events,
+                 const clap_event_transport_t* transport, std::vector<float>& left,
+                 std::vector<float>& right);
+    void flushParams(const std::vector<Event>& events);
+    bool saveState(std::string& bytes);
+    bool loadState(const std::string& bytes);
+    // Runs the plug-in's main-thread callback when it asked for one.
+    void serviceCallbacks();
+
+private:
+    void* module_ = nullptr;
+    const clap_plugin_entry_t* entry_ = nullptr;
+    const clap_plugin_t* plugin_ = nullptr;
+    const clap_plugin_params_t* params_ = nullptr;
+    const clap_plugin_state_t* state_ = nullptr;
+    clap_host_t host_{};
+    bool callbackRequested_ = false;
+    bool active_ = false;
+    bool processing_ = false;
+};

@@ -1,0 +1,45 @@
+#include "FormatScenario.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Corvane.h"
+
+std::string eventsFileText(const std::vector<Note>& notes,
+                           const std::vector<ParamChange>& changes) {
+    Corvane names;
+    std::vector<std::pair<int64_t, std::string>> lines; // parameter changes first at a frame
+    for (const auto& c : changes)
+        lines.emplace_back(c.frame, std::to_string(c.frame) + " " + names.param(c.index)->name() +
+                                        "=" + std::to_string(c.value) + "\n");
+    for (const auto& n : notes)
+        lines.emplace_back(n.frame, std::to_string(n.frame) + (n.velocity > 0 ? " 144 " : " 128 ") +
+                                        std::to_string(n.key) + " " + std::to_string(n.velocity) +
+                                        "\n");
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& line : lines)
+        text += line.second;
+    return text;
+}
+
+int64_t mismatches(const std::vector<float>& left, const std::vector<float>& right,
+                   const StereoSignal& reference, int64_t frames, int64_t& firstMismatch) {
+    int64_t count = 0;
+    firstMismatch = -1;
+    for (int64_t i = 0; i < frames; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const bool same = left[at + kLatency] == static_cast<float>(reference.left[at]) &&
+                          right[at + kLatency] == static_cast<float>(reference.right[at]);
+        if (!same && count++ == 0) firstMismatch = i;
+    }
+    return count;
+}
+
+double peak(const std::vector<float>& signal, std::size_t from, std::size_t to) {
+    double p = 0.0;
+    for (std::size_t i = from; i < to && i < signal.size(); ++i)
+        p = std::max(p, std::fabs(static_cast<double>(signal[i])));
+    return p;
+}
