@@ -5,7 +5,6 @@
 #include "EditHistory.h"
 #include "ParameterIds.h"
 #include "PatternMidiExport.h"
-#include "PatternNames.h"
 #include "ReadFile.h"
 
 namespace {
@@ -125,22 +124,19 @@ void DocumentCommands::exportChain() {
 }
 
 void DocumentCommands::exportMidi(bool chain) {
-    const PatternSequencer& seq = plugin_.sequencer();
-    const int current = PatternSequencer::wrapPattern(seq.currentPattern);
     const int loopSize = static_cast<int>(plugin_.param(param::kLoopSize)->value());
-    const std::vector<int> patterns =
-        chain ? midi_export::chainOrder(current, loopSize) : std::vector<int>{current};
-    const std::string name = pattern_names::name(patterns.front());
-    std::string suggested = name;
+    const midi_export::PatternFile file =
+        midi_export::exportCurrent(plugin_.sequencer(), loopSize, chain);
+    std::string suggested = file.name;
     for (char& c : suggested)
         if (c == ' ' || c == '#') c = c == '#' ? 's' : '-';
     const auto chosen = dialogs_.askSavePath(
         chain ? "Export Chain as MIDI" : "Export Pattern as MIDI", suggested + ".mid", kMidiFiles);
     if (!chosen) return;
-    const std::vector<uint8_t> bytes = midi_export::write(seq, patterns, seq.tempo, name);
     const auto path = withExtension(*chosen, kMidiFiles.extension);
-    const std::string failure = writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string failure =
+        writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(file.bytes.data()),
+                                                   file.bytes.size()));
     if (!failure.empty())
         dialogs_.showMessage("Corvane cannot write " + path.string() + ":\n" + failure,
                              kCantSaveCaption);

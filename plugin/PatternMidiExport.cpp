@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PatternNames.h"
+
 namespace midi_export {
 namespace {
 
@@ -133,6 +135,16 @@ std::vector<uint8_t> write(const PatternSequencer& sequencer, const std::vector<
     file.insert(file.end(), {'M', 'T', 'r', 'k'});
     putBigEndian(file, static_cast<uint32_t>(track.size()), 4);
     file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+PatternFile exportCurrent(const PatternSequencer& sequencer, int loopSize, bool chain) {
+    const int current = PatternSequencer::wrapPattern(sequencer.currentPattern);
+    const std::vector<int> patterns =
+        chain ? chainOrder(current, loopSize) : std::vector<int>{current};
+    PatternFile file;
+    file.name = pattern_names::name(patterns.front());
+    file.bytes = write(sequencer, patterns, sequencer.tempo, file.name);
     return file;
 }
 

@@ -28,4 +28,12 @@ std::vector<int> chainOrder(int currentPattern, int loopSize);
 std::vector<uint8_t> write(const PatternSequencer& sequencer, const std::vector<int>& patterns,
                            double tempo, const std::string& trackName);
 
+// The file for the current pattern (or, with `chain`, the chain of
+// `loopSize` patterns) of `sequencer`, named after its first pattern ("C 2").
+struct PatternFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+PatternFile exportCurrent(const PatternSequencer& sequencer, int loopSize, bool chain);
+
 } // namespace midi_export

@@ -81,14 +81,7 @@ public:
     // (a session being restored) are applied here, so the first block plays
     // with them, "Drive" included, as the offline renderer's settings.
     void activate() {
-        const auto& list = processor_.hostParameters();
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            if (parameterPorts_[k] == nullptr) continue;
-            const float v = *parameterPorts_[k];
-            if (v == lastSeen_[k] || std::isnan(v)) continue;
-            lastSeen_[k] = v;
-            processor_.setParameter(list[k], static_cast<double>(v));
-        }
+        forEachChangedPort([this](int index, double v) { processor_.setParameter(index, v); });
         processor_.activate(rate_);
         hasTime_ = false;
         time_ = HostTimeInfo{};
@@ -96,15 +89,10 @@ public:
 
     void run(uint32_t frames) {
         int count = 0;
-        const auto& list = processor_.hostParameters();
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            if (parameterPorts_[k] == nullptr) continue;
-            const float v = *parameterPorts_[k];
-            if (v == lastSeen_[k] || std::isnan(v)) continue;
-            lastSeen_[k] = v;
+        forEachChangedPort([this, &count](int index, double v) {
             events_buffer_[static_cast<std::size_t>(count++)] =
-                TimedHostEvent::parameter(0, list[k], static_cast<double>(v));
-        }
+                TimedHostEvent::parameter(0, index, v);
+        });
         if (events_ != nullptr) {
             LV2_ATOM_SEQUENCE_FOREACH(events_, ev) {
                 const auto frame = static_cast<int32_t>(ev->time.frames);
@@ -163,6 +151,19 @@ public:
     }
 
 private:
+    // Calls take(parameter index, value) for each control port whose value
+    // changed since it was last seen (NaN is passed over), and remembers it.
+    template <class Take> void forEachChangedPort(Take&& take) {
+        const auto& list = processor_.hostParameters();
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (parameterPorts_[k] == nullptr) continue;
+            const float v = *parameterPorts_[k];
+            if (v == lastSeen_[k] || std::isnan(v)) continue;
+            lastSeen_[k] = v;
+            take(list[k], static_cast<double>(v));
+        }
+    }
+
     // A time:Position at frame `at` of this call: the transport from the
     // call's start on (a report inside a call is moved back to its start).
     void takePosition(const LV2_Atom_Object& object, int32_t at) {

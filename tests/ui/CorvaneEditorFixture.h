@@ -11,6 +11,17 @@
 #include "EditorFactory.h"
 #include "SenderRecord.h"
 
+// Whether two patterns hold the same steps.
+inline bool sameSteps(const Pattern& a, const Pattern& b) {
+    for (size_t i = 0; i < a.steps.size(); ++i) {
+        const Step &x = a.steps[i], &y = b.steps[i];
+        if (x.key != y.key || x.octave != y.octave || x.accent != y.accent || x.slide != y.slide ||
+            x.gate != y.gate)
+            return false;
+    }
+    return true;
+}
+
 // The real instrument after its start-up parameter reset, with the editor
 // opened headless on the committed resources.
 struct CorvaneEditor : ::testing::Test {

@@ -6,16 +6,6 @@ using GridControls = CorvaneEditor;
 
 constexpr int kUp = 13, kDown = 14, kAccent = 15, kGate = 17;
 
-bool sameSteps(const Pattern& a, const Pattern& b) {
-    for (size_t i = 0; i < a.steps.size(); ++i) {
-        const Step &x = a.steps[i], &y = b.steps[i];
-        if (x.key != y.key || x.octave != y.octave || x.accent != y.accent || x.slide != y.slide ||
-            x.gate != y.gate)
-            return false;
-    }
-    return true;
-}
-
 int litLamp(const CorvaneEditor& t) {
     int lit = -1, count = 0;
     for (int i = 0; i < 16; ++i)

@@ -15,16 +15,6 @@ std::vector<int> litPatternTags(const CorvaneEditor& t) {
     return lit;
 }
 
-bool sameSteps(const Pattern& a, const Pattern& b) {
-    for (size_t i = 0; i < a.steps.size(); ++i) {
-        const Step &x = a.steps[i], &y = b.steps[i];
-        if (x.key != y.key || x.octave != y.octave || x.accent != y.accent || x.slide != y.slide ||
-            x.gate != y.gate)
-            return false;
-    }
-    return true;
-}
-
 bool isCleared(const Pattern& p) {
     for (const Step& s : p.steps)
         if (s.key != 0 || s.octave != 0 || s.accent || s.slide || !s.gate) return false;

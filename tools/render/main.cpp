@@ -20,7 +20,6 @@
 #include "OfflineRenderer.h"
 #include "ParameterLookup.h"
 #include "PatternMidiExport.h"
-#include "PatternNames.h"
 #include "ReadFile.h"
 #include "RenderOptions.h"
 
@@ -101,18 +100,13 @@ int writeExports(const Corvane& plugin, const RenderOptions& options) {
             return badInput("cannot write " + options.saveStatePath + ": " + failure);
     }
     if (!options.exportMidiPath.empty()) {
-        const PatternSequencer& seq = plugin.sequencer();
-        const int current = PatternSequencer::wrapPattern(seq.currentPattern);
         const int loopSize =
             static_cast<int>(plugin.param(plugin.paramIndex("Loop size"))->value());
-        const std::vector<int> patterns = options.exportChain
-                                              ? midi_export::chainOrder(current, loopSize)
-                                              : std::vector<int>{current};
-        const std::vector<uint8_t> bytes =
-            midi_export::write(seq, patterns, seq.tempo, pattern_names::name(patterns.front()));
+        const midi_export::PatternFile file =
+            midi_export::exportCurrent(plugin.sequencer(), loopSize, options.exportChain);
         const std::string failure = writeFileAtomically(
             options.exportMidiPath,
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
         if (!failure.empty())
             return badInput("cannot write " + options.exportMidiPath + ": " + failure);
     }
