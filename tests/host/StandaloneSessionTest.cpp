@@ -52,6 +52,24 @@ protected:
         std::this_thread::sleep_for(1200ms); // the readout gone, an idle round, a repaint
         return x_->capture(w.x, w.y + w.height - 840, 1130, 840);
     }
+    // The editor's picture once it has settled: on a loaded machine the
+    // readout may fade, or a restored state be painted, later than usual,
+    // so captures repeat until two in a row agree (or `expected`, when
+    // given, is shown) or the time is up; the last capture is returned.
+    std::vector<uint32_t> settledPicture(const XSession::Window& w,
+                                         const std::vector<uint32_t>* expected = nullptr) {
+        auto picture = editorPicture(w);
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (expected != nullptr && picture == *expected) break;
+            std::this_thread::sleep_for(500ms);
+            auto next = x_->capture(w.x, w.y + w.height - 840, 1130, 840);
+            const bool stable = next == picture;
+            picture = std::move(next);
+            if (expected == nullptr && stable) break;
+        }
+        return picture;
+    }
 };
 
 TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterCloseAndAfterSigterm) {
@@ -62,7 +80,7 @@ TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterCloseAndAfterSigterm) {
     click(window, 596, 198);     // pattern key D
     click(window, 400, 240);     // randomise D 2 as well
     dragUp(window, 460, 80, 40); // "Cut off" up
-    const auto before = editorPicture(window);
+    const auto before = settledPicture(window);
     x_->requestClose(window);
     ASSERT_EQ(app->wait(20s), 0);
     const std::string saved = readFile(sessionFile());
@@ -72,7 +90,8 @@ TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterCloseAndAfterSigterm) {
 
     window = start(app, "second.log");
     if (HasFatalFailure() || window.id == 0) return;
-    EXPECT_EQ(editorPicture(window), before) << "the editor does not show the restored session";
+    EXPECT_EQ(settledPicture(window, &before), before)
+        << "the editor does not show the restored session";
     ::kill(app->pid(), SIGTERM);
     ASSERT_EQ(app->wait(20s), 0);
     EXPECT_EQ(readFile(sessionFile()), saved);
@@ -119,7 +138,7 @@ TEST_F(StandaloneSession, CtrlZTakesBackARandomisedPatternAndAWholeKnobDrag) {
                            std::to_string(window.y + window.height - 840 + 15)}),
                   0);
         std::this_thread::sleep_for(700ms);
-        return editorPicture(window);
+        return settledPicture(window);
     };
     const auto keys = [&](const std::string& combination) {
         EXPECT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window.id), "key", combination}),
