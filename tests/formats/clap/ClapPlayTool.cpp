@@ -1,0 +1,138 @@
+// corvane-clap-play: loads a CLAP plug-in file in the test host and plays a
+// fixed scene into a 64-bit float WAV file: notes in both note dialects and
+// parameter changes in "Midi Play", then the pattern under "Host Sync" at
+// 100 bpm with the transport rolling, stopped and after a jump, all in
+// irregular call lengths. The same scene played by the Linux build and by
+// the Windows build under Wine shows that the Windows DLL loads and plays
+// like the Linux plug-in.
+//
+// usage: corvane-clap-play PLUGIN.clap OUT.wav [RATE]
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AudioFileWriter.h"
+#include "ClapTestHost.h"
+#include "ParameterIds.h"
+
+namespace {
+
+struct SceneEvent {
+    int64_t frame;
+    ClapTestHost::Event event;
+};
+
+// What the transport says at a call's start: rolling from the song's start
+// for 2.5 s, stopped for 0.5 s, then rolling again from beat 37.5.
+bool transportAt(int64_t frame, double rate, int64_t syncFrom, clap_event_transport_t& t) {
+    if (frame < syncFrom) return false; // the notes' part runs without a transport
+    const double seconds = static_cast<double>(frame - syncFrom) / rate;
+    constexpr double kTempo = 100.0;
+    bool running = true;
+    double beats = seconds * kTempo / 60.0;
+    if (seconds >= 2.5 && seconds < 3.0) {
+        running = false;
+        beats = 2.5 * kTempo / 60.0;
+    } else if (seconds >= 3.0) {
+        beats = 37.5 + (seconds - 3.0) * kTempo / 60.0;
+    }
+    t = {};
+    t.header.size = sizeof t;
+    t.header.type = CLAP_EVENT_TRANSPORT;
+    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+              (running ? CLAP_TRANSPORT_IS_PLAYING : 0);
+    t.tempo = kTempo;
+    t.song_pos_beats =
+        static_cast<clap_beattime>(beats * static_cast<double>(CLAP_BEATTIME_FACTOR));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: corvane-clap-play PLUGIN.clap OUT.wav [RATE]\n");
+        return 2;
+    }
+    const double rate = argc == 4 ? std::atof(argv[3]) : 44100.0;
+    if (rate < 8000.0 || rate > 192000.0) {
+        std::fprintf(stderr, "corvane-clap-play: rate %s is outside 8000..192000\n", argv[3]);
+        return 2;
+    }
+    ClapTestHost host;
+    std::string error;
+    if (!host.load(argv[1], error)) {
+        std::fprintf(stderr, "corvane-clap-play: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    host.flushParams({ClapTestHost::paramValue(0, param::kMidiPlay, 1.0),
+                      ClapTestHost::paramValue(0, param::kWaveform, 1.0),
+                      ClapTestHost::paramValue(0, param::kDrive, 12.0)});
+    if (!host.activate(rate)) {
+        std::fprintf(stderr, "corvane-clap-play: the plug-in did not activate\n");
+        return 1;
+    }
+
+    const auto at = [&](double seconds) { return static_cast<int64_t>(seconds * rate); };
+    const int64_t syncFrom = at(1.0);
+    const int64_t total = at(5.0);
+    using H = ClapTestHost;
+    const std::vector<SceneEvent> scene = {
+        {at(0.01) + 5, H::noteOn(0, 36, 100 / 127.0)},
+        {at(0.2), H::noteOff(0, 36)},
+        {at(0.25), H::midi(0, 0x90, 43, 127)},
+        {at(0.3) + 17, H::paramValue(0, param::kCutOff, 1400.0)},
+        {at(0.4) + 1, H::noteOn(0, 48, 60 / 127.0)},
+        {at(0.45), H::midi(0, 0x80, 43, 0)},
+        {at(0.5), H::paramValue(0, param::kResonance, 85.0)},
+        {at(0.7), H::noteOff(0, 48)},
+        {at(0.8) + 63, H::midi(0, 0x90, 40, 90)},
+        {at(0.95), H::midi(0, 0x80, 40, 0)},
+        {syncFrom, H::paramValue(0, param::kMidiPlay, 0.0)},
+        {syncFrom, H::paramValue(0, param::kHostSync, 1.0)},
+    };
+
+    AudioFileWriter out;
+    if (!out.open(argv[2], SampleFormat::Float64, static_cast<int>(rate), error)) {
+        std::fprintf(stderr, "corvane-clap-play: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<uint32_t> sizes = {300, 1, 555, 64, 4096, 17};
+    std::size_t next = 0;
+    std::vector<float> left, right;
+    std::vector<double> l, r;
+    for (int64_t start = 0, call = 0; start < total; ++call) {
+        const int64_t end =
+            std::min<int64_t>(start + sizes[static_cast<std::size_t>(call) % sizes.size()], total);
+        std::vector<ClapTestHost::Event> events;
+        for (; next < scene.size() && scene[next].frame < end; ++next) {
+            events.push_back(scene[next].event);
+            events.back().header.time = static_cast<uint32_t>(scene[next].frame - start);
+        }
+        clap_event_transport_t transport{};
+        const bool hasTransport = transportAt(start, rate, syncFrom, transport);
+        left.clear();
+        right.clear();
+        const auto frames = static_cast<uint32_t>(end - start);
+        if (!host.process(frames, events, hasTransport ? &transport : nullptr, left, right)) {
+            std::fprintf(stderr, "corvane-clap-play: process failed at frame %lld\n",
+                         static_cast<long long>(start));
+            return 1;
+        }
+        host.serviceCallbacks();
+        l.assign(left.begin(), left.end());
+        r.assign(right.begin(), right.end());
+        if (!out.write(l.data(), r.data(), static_cast<int>(frames), error)) {
+            std::fprintf(stderr, "corvane-clap-play: %s\n", error.c_str());
+            return 1;
+        }
+        start = end;
+    }
+    if (!out.commit(error)) {
+        std::fprintf(stderr, "corvane-clap-play: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
