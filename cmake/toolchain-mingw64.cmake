@@ -29,10 +29,11 @@ set(ENV{PKG_CONFIG_LIBDIR} ${CORVANE_WINDOWS_DEPS}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# One .exe that needs only Windows' own DLLs: the C++ runtime, libgcc and
-# winpthread linked in.
+# Each program is one .exe, and the plug-in one DLL, needing only Windows' own
+# DLLs: the C++ runtime, libgcc and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests and build steps run the Windows programs under Wine.
 get_filename_component(corvane_wine ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine ABSOLUTE)
