@@ -28,8 +28,9 @@ ResourceLocator clapResources() {
 
 } // namespace
 
-ClapEditor::ClapEditor(const clap_host_t* host, CorvaneProcessor& processor)
-    : host_(host), processor_(processor) {}
+ClapEditor::ClapEditor(const clap_host_t* host, CorvaneProcessor& processor,
+                       const std::atomic<bool>& active)
+    : host_(host), processor_(processor), active_(active) {}
 
 ClapEditor::~ClapEditor() {
     destroy();
@@ -109,6 +110,9 @@ void ClapEditor::onTimer(clap_id timer) {
     // (its idle call) are shown in the same tick.
     if (view_ != nullptr) view_->processEvents();
     processor_.serviceMainThread();
+    // The audio paces the instrument's idle call while it runs; without it
+    // the editor's tick does, so the editor still shows the pattern.
+    if (!active_.load(std::memory_order_relaxed)) processor_.plugin().idleCallback();
     editor_->onIdle(IGraphics::Clock::now());
     if (view_ != nullptr) view_->present();
 }
@@ -117,7 +121,8 @@ void ClapEditor::edited(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= hostParameter_.size() ||
         !hostParameter_[static_cast<std::size_t>(index)])
         return;
-    if (gestureOpen_ && std::find(inGesture_.begin(), inGesture_.end(), index) == inGesture_.end()) {
+    if (gestureOpen_ &&
+        std::find(inGesture_.begin(), inGesture_.end(), index) == inGesture_.end()) {
         inGesture_.push_back(index);
         report({CLAP_EVENT_PARAM_GESTURE_BEGIN, static_cast<clap_id>(index), 0.0});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ class X11EditorView;
 // main thread to it through a lock-free single-producer ring.
 class ClapEditor {
 public:
-    ClapEditor(const clap_host_t* host, CorvaneProcessor& processor);
+    // `active`: whether the host has activated the plug-in (audio may run).
+    ClapEditor(const clap_host_t* host, CorvaneProcessor& processor,
+               const std::atomic<bool>& active);
     ~ClapEditor();
     ClapEditor(const ClapEditor&) = delete;
     ClapEditor& operator=(const ClapEditor&) = delete;
@@ -57,6 +60,7 @@ private:
 
     const clap_host_t* host_;
     CorvaneProcessor& processor_;
+    const std::atomic<bool>& active_;
     std::vector<bool> hostParameter_;
     std::unique_ptr<IGraphics> editor_;
     std::unique_ptr<X11EditorView> view_;

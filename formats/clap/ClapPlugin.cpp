@@ -201,11 +201,11 @@ private:
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
     CorvaneProcessor processor_;
-    ClapEditor gui_{host_, processor_};
+    std::atomic<bool> active_{false};
+    ClapEditor gui_{host_, processor_, active_};
     std::array<TimedHostEvent, kEventsPerCall> events_{};
     std::array<bool, param::kCount> exposed_{};
     double rate_ = 44100.0;
-    std::atomic<bool> active_{false};
 };
 
 // --- extensions ---

@@ -48,8 +48,8 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
     const auto width = static_cast<unsigned>(editor_.width());
     const auto height = static_cast<unsigned>(editor_.height());
     XSetWindowAttributes attributes{};
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | LeaveWindowMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            LeaveWindowMask | StructureNotifyMask;
     attributes.background_pixel = BlackPixel(display_, screen);
     window_ = XCreateWindow(display_, parent, 0, 0, width, height, 0, depth, InputOutput, visual,
                             CWEventMask | CWBackPixel, &attributes);
@@ -100,8 +100,8 @@ void X11EditorView::processEvents() {
         if (e.xany.window != window_) continue;
         switch (e.type) {
         case Expose:
-            exposed_.push_back(IRect::fromSize(e.xexpose.x, e.xexpose.y, e.xexpose.width,
-                                               e.xexpose.height));
+            exposed_.push_back(
+                IRect::fromSize(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
             break;
         case ButtonPress: {
             const auto& b = e.xbutton;
