@@ -32,9 +32,16 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
     : editor_(editor) {
     display_ = XOpenDisplay(displayName);
     if (display_ == nullptr) return;
-    const int screen = DefaultScreen(display_);
-    Visual* visual = DefaultVisual(display_, screen);
-    const int depth = DefaultDepth(display_, screen);
+    // The window takes its parent's visual (a host's window may be 32-bit
+    // with alpha): a differing visual would need a colormap of its own.
+    XWindowAttributes parentAttributes;
+    if (XGetWindowAttributes(display_, parent, &parentAttributes) == 0) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        return;
+    }
+    Visual* visual = parentAttributes.visual;
+    const int depth = parentAttributes.depth;
     if (visual->c_class != TrueColor || depth < 24) {
         // The frame buffer is copied as 8-bit channels only.
         XCloseDisplay(display_);
@@ -44,15 +51,21 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
     redShift_ = shiftOf(visual->red_mask);
     greenShift_ = shiftOf(visual->green_mask);
     blueShift_ = shiftOf(visual->blue_mask);
+    // Bits of a 32-bit pixel outside the colour masks are alpha: opaque.
+    opaque_ =
+        depth == 32
+            ? ~static_cast<uint32_t>(visual->red_mask | visual->green_mask | visual->blue_mask)
+            : 0;
 
     const auto width = static_cast<unsigned>(editor_.width());
     const auto height = static_cast<unsigned>(editor_.height());
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             LeaveWindowMask | StructureNotifyMask;
-    attributes.background_pixel = BlackPixel(display_, screen);
-    window_ = XCreateWindow(display_, parent, 0, 0, width, height, 0, depth, InputOutput, visual,
-                            CWEventMask | CWBackPixel, &attributes);
+    attributes.background_pixel = opaque_;
+    attributes.border_pixel = 0;
+    window_ = XCreateWindow(display_, parent, 0, 0, width, height, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
     if (window_ == 0) return;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     pixels_.assign(static_cast<std::size_t>(width) * height, 0);
@@ -65,7 +78,9 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
     }
     editor_.markAllDirty();
     XMapWindow(display_, window_);
-    XFlush(display_);
+    // The host looks the window up on its own connection right away: it must
+    // exist on the server by then.
+    XSync(display_, False);
 }
 
 X11EditorView::~X11EditorView() {
@@ -152,7 +167,7 @@ void X11EditorView::processEvents() {
 uint32_t X11EditorView::toPixel(const uint8_t* rgba) const {
     // The frame buffer is opaque, so its premultiplied colour is the colour.
     return (uint32_t{rgba[0]} << redShift_) | (uint32_t{rgba[1]} << greenShift_) |
-           (uint32_t{rgba[2]} << blueShift_);
+           (uint32_t{rgba[2]} << blueShift_) | opaque_;
 }
 
 void X11EditorView::put(const IRect& region) {

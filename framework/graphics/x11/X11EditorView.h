@@ -56,6 +56,7 @@ private:
     _XImage* image_ = nullptr;
     std::vector<uint32_t> pixels_; // the image's memory, owned here
     int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
+    uint32_t opaque_ = 0; // alpha bits of a 32-bit visual
     std::vector<IRect> exposed_;
     unsigned long lastPressTime_ = 0;
     int lastPressX_ = -100, lastPressY_ = -100;
