@@ -7,6 +7,8 @@
 
 // The URIDs of the messages between the plug-in and its user interface
 // (Lv2Ports.h lists them), mapped once per instance.
+//
+// Threads: built where the instance is made, then only read (from any thread).
 struct Lv2MessageUris {
     explicit Lv2MessageUris(LV2_URID_Map* map)
         : atomObject(map->map(map->handle, LV2_ATOM__Object)),

@@ -29,6 +29,8 @@
 
 namespace {
 
+// Threads: every call on the host's user-interface thread (instantiate,
+// port_event, idle, cleanup), as LV2 hosts make them.
 class Lv2CorvaneUi {
 public:
     Lv2CorvaneUi(LV2UI_Write_Function write, LV2UI_Controller controller, LV2_URID_Map* map,
