@@ -51,8 +51,15 @@ struct Headless {
 
 class ClapGui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display_ = new VirtualDisplay(1280, 1024); }
+    static void SetUpTestSuite() {
+        display_ = new VirtualDisplay(1280, 1024);
+        // Xvfb resets when its last client leaves and refuses connections
+        // meanwhile: one connection stays open from test to test.
+        if (display_->running()) keepAlive_ = XOpenDisplay(display_->name().c_str());
+    }
     static void TearDownTestSuite() {
+        if (keepAlive_ != nullptr) XCloseDisplay(keepAlive_);
+        keepAlive_ = nullptr;
         delete display_;
         display_ = nullptr;
     }
@@ -146,6 +153,7 @@ protected:
     }
 
     static VirtualDisplay* display_;
+    static Display* keepAlive_;
     ClapTestHost host_;
     Display* x_ = nullptr;
     ::Window parent_ = 0;
@@ -154,6 +162,7 @@ protected:
 };
 
 VirtualDisplay* ClapGui::display_ = nullptr;
+Display* ClapGui::keepAlive_ = nullptr;
 
 TEST_F(ClapGui, ShowsTheHeadlessEditorsPicture) {
     Headless reference(state());
