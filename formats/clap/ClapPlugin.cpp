@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "ClapEditor.h"
 #include "ClapEvents.h"
 #include "CorvaneProcessor.h"
 #include "ParameterIds.h"
@@ -71,6 +72,7 @@ public:
         };
         for (const int index : processor_.hostParameters())
             exposed_[static_cast<std::size_t>(index)] = true;
+        gui_.setHostParameters(processor_.hostParameters());
     }
 
     const clap_plugin_t* clapPlugin() const { return &plugin_; }
@@ -101,6 +103,7 @@ public:
                            static_cast<int>(process.frames_count));
         for (uint32_t c = 2; c < process.audio_outputs[0].channel_count; ++c)
             std::fill_n(out[c], process.frames_count, 0.0f);
+        gui_.drainTo(process.out_events);
         if (processor_.mainThreadWorkWaiting()) host_->request_callback(host_);
         return CLAP_PROCESS_CONTINUE;
     }
@@ -143,7 +146,8 @@ public:
         return true;
     }
 
-    void flush(const clap_input_events_t* in) {
+    void flush(const clap_input_events_t* in, const clap_output_events_t* out) {
+        gui_.drainTo(out);
         const int count = takeEvents(in);
         if (!active_) {
             // No audio runs: the main thread applies the changes itself.
@@ -190,16 +194,18 @@ public:
     }
 
     CorvaneProcessor& processor() { return processor_; }
+    ClapEditor& gui() { return gui_; }
     double rate() const { return rate_; }
 
 private:
     clap_plugin_t plugin_{};
     const clap_host_t* host_;
     CorvaneProcessor processor_;
+    std::atomic<bool> active_{false};
+    ClapEditor gui_{host_, processor_, active_};
     std::array<TimedHostEvent, kEventsPerCall> events_{};
     std::array<bool, param::kCount> exposed_{};
     double rate_ = 44100.0;
-    std::atomic<bool> active_{false};
 };
 
 // --- extensions ---
@@ -237,8 +243,8 @@ const clap_plugin_params_t kParams = {
         *value = v;
         return true;
     },
-    [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t*) {
-        ClapCorvane::self(p)->flush(in);
+    [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
+        ClapCorvane::self(p)->flush(in, out);
     },
 };
 
@@ -281,7 +287,49 @@ const clap_plugin_latency_t kLatency = {
     [](const clap_plugin_t*) { return static_cast<uint32_t>(CorvaneProcessor::kLatencyFrames); },
 };
 
+bool isX11(const char* api, bool floating) {
+    return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !floating;
+}
+
+// Embedded in the host's X11 window only, at one fixed size.
+const clap_plugin_gui_t kGui = {
+    [](const clap_plugin_t*, const char* api, bool floating) { return isX11(api, floating); },
+    [](const clap_plugin_t*, const char** api, bool* floating) {
+        *api = CLAP_WINDOW_API_X11;
+        *floating = false;
+        return true;
+    },
+    [](const clap_plugin_t* p, const char* api, bool floating) {
+        return ClapCorvane::self(p)->gui().create(api, floating);
+    },
+    [](const clap_plugin_t* p) { ClapCorvane::self(p)->gui().destroy(); },
+    [](const clap_plugin_t*, double) { return false; },
+    [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+        return ClapCorvane::self(p)->gui().size(width, height);
+    },
+    [](const clap_plugin_t*) { return false; },
+    [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+    [](const clap_plugin_t*, uint32_t*, uint32_t*) { return false; },
+    [](const clap_plugin_t* p, uint32_t width, uint32_t height) {
+        uint32_t w = 0, h = 0;
+        return ClapCorvane::self(p)->gui().size(&w, &h) && w == width && h == height;
+    },
+    [](const clap_plugin_t* p, const clap_window_t* window) {
+        return ClapCorvane::self(p)->gui().setParent(window);
+    },
+    [](const clap_plugin_t*, const clap_window_t*) { return false; },
+    [](const clap_plugin_t*, const char*) {},
+    [](const clap_plugin_t* p) { return ClapCorvane::self(p)->gui().show(); },
+    [](const clap_plugin_t* p) { return ClapCorvane::self(p)->gui().hide(); },
+};
+
+const clap_plugin_timer_support_t kTimerSupport = {
+    [](const clap_plugin_t* p, clap_id timer) { ClapCorvane::self(p)->gui().onTimer(timer); },
+};
+
 const void* ClapCorvane::extension(const char* id) {
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &kGui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimerSupport;
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &kParams;
     if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &kState;
     if (std::strcmp(id, CLAP_EXT_NOTE_PORTS) == 0) return &kNotePorts;
@@ -310,7 +358,10 @@ const clap_plugin_factory_t kFactory = {
 
 extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {
     CLAP_VERSION_INIT,
-    [](const char*) { return true; },
+    [](const char* path) {
+        ClapEditor::setModulePath(path);
+        return true;
+    },
     []() {},
     [](const char* factoryId) -> const void* {
         return std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;

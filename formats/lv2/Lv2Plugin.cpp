@@ -2,6 +2,7 @@
 // shared CorvaneProcessor; the instrument itself lives there.
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
@@ -18,11 +19,21 @@
 #include <vector>
 
 #include "CorvaneProcessor.h"
+#include "EditorRecordQueue.h"
+#include "Lv2Messages.h"
 #include "Lv2Ports.h"
+#include "ParameterIds.h"
 
 namespace {
 
 constexpr std::size_t kEventsPerCall = 4096;
+
+// What the worker is asked to do: the first byte of a work request.
+enum WorkKind : uint8_t { kService = 0, kCommand = 1, kUiOpen = 2 };
+constexpr std::size_t kLargestCommand = 256;
+// Room one record, or the parameter values, take on the notify port at most.
+constexpr uint32_t kRecordRoom = EditorRecordQueue::kLargestRecord + 128;
+constexpr uint32_t kValuesRoom = param::kCount * sizeof(double) + 128;
 
 struct Uris {
     explicit Uris(LV2_URID_Map* map)
@@ -46,7 +57,10 @@ struct Uris {
 class Lv2Corvane {
 public:
     Lv2Corvane(double rate, LV2_URID_Map* map, LV2_Worker_Schedule* schedule)
-        : rate_(rate), uris_(map), schedule_(schedule) {
+        : rate_(rate), uris_(map), messages_(map), schedule_(schedule) {
+        lv2_atom_forge_init(&forge_, map);
+        // The instrument's records to its editor go out on the notify port.
+        processor_.plugin().attachEditor(&records_);
         const auto& list = processor_.hostParameters();
         parameterPorts_.assign(list.size(), nullptr);
         // A port value that differs from what the instrument holds is the
@@ -71,6 +85,10 @@ public:
             latency_ = static_cast<float*>(data);
             return;
         default:
+            if (port == lv2port::notifyPort(parameterPorts_.size())) {
+                notify_ = static_cast<LV2_Atom_Sequence*>(data);
+                return;
+            }
             if (port >= lv2port::kFirstParameter &&
                 port - lv2port::kFirstParameter < parameterPorts_.size())
                 parameterPorts_[port - lv2port::kFirstParameter] = static_cast<const float*>(data);
@@ -105,7 +123,10 @@ public:
                         ev->body.size > 2 ? static_cast<uint8_t>(bytes[2] & 0x7F) : 0);
                 } else if (ev->body.type == uris_.atomObject || ev->body.type == uris_.atomBlank) {
                     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
-                    if (object->body.otype == uris_.timePosition) takePosition(*object, frame);
+                    if (object->body.otype == uris_.timePosition)
+                        takePosition(*object, frame);
+                    else
+                        takeUiMessage(*object, frame, count);
                 }
             }
         }
@@ -117,17 +138,44 @@ public:
             time_.samplePosition += static_cast<double>(frames);
         if (latency_ != nullptr) *latency_ = static_cast<float>(CorvaneProcessor::kLatencyFrames);
         if (processor_.mainThreadWorkWaiting() && !workScheduled_.exchange(true)) {
-            const uint8_t request = 0;
+            const uint8_t request = kService;
             if (schedule_->schedule_work(schedule_->handle, sizeof request, &request) !=
                 LV2_WORKER_SUCCESS)
                 workScheduled_ = false;
         }
+        writeNotify();
     }
 
-    // The worker thread runs the instrument's editing-thread jobs.
-    void work() {
-        workScheduled_ = false;
-        processor_.serviceMainThread();
+    // The worker thread runs the instrument's editing-thread jobs: the
+    // deferred changes and idle call, the editor's commands, and the
+    // parameter values a newly opened user interface asks for.
+    void work(uint32_t size, const uint8_t* data) {
+        if (size < 1) return;
+        switch (data[0]) {
+        case kService:
+            workScheduled_ = false;
+            processor_.serviceMainThread();
+            return;
+        case kCommand: {
+            if (size < 1 + sizeof(int32_t)) return;
+            int32_t tag = 0;
+            std::memcpy(&tag, data + 1, sizeof tag);
+            processor_.plugin().OnMessage(tag, static_cast<int>(size - 1 - sizeof tag),
+                                          data + 1 + sizeof tag);
+            return;
+        }
+        case kUiOpen: {
+            Corvane& plugin = processor_.plugin();
+            plugin.OnUIOpen();
+            Values values{};
+            for (int i = 0; i < param::kCount; ++i)
+                values[static_cast<std::size_t>(i)] = plugin.param(i)->value();
+            values_.push(values);
+            return;
+        }
+        default:
+            return;
+        }
     }
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle) {
@@ -164,6 +212,80 @@ private:
         }
     }
 
+    // A message of the user interface: an edit of a parameter that has no
+    // port (grid cells, pattern keys, lamps) goes the way of a host's
+    // parameter change; commands and the request for the values go to the worker.
+    void takeUiMessage(const LV2_Atom_Object& object, int32_t frame, int& count) {
+        if (object.body.otype == messages_.edit) {
+            const LV2_Atom* index = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get(&object, messages_.index, &index, messages_.value, &value, 0);
+            double i = 0.0, v = 0.0;
+            if (index == nullptr || value == nullptr || !number(*index, i) || !number(*value, v))
+                return;
+            if (static_cast<std::size_t>(count) == events_buffer_.size()) return;
+            events_buffer_[static_cast<std::size_t>(count++)] =
+                TimedHostEvent::parameter(frame, static_cast<int>(i), v);
+        } else if (object.body.otype == messages_.command) {
+            const LV2_Atom* tag = nullptr;
+            const LV2_Atom* data = nullptr;
+            lv2_atom_object_get(&object, messages_.tag, &tag, messages_.data, &data, 0);
+            double t = 0.0;
+            if (tag == nullptr || data == nullptr || !number(*tag, t) ||
+                data->type != messages_.atomChunk || data->size > kLargestCommand)
+                return;
+            std::array<uint8_t, 1 + sizeof(int32_t) + kLargestCommand> request{};
+            request[0] = kCommand;
+            const auto tagValue = static_cast<int32_t>(t);
+            std::memcpy(request.data() + 1, &tagValue, sizeof tagValue);
+            std::memcpy(request.data() + 1 + sizeof tagValue, LV2_ATOM_BODY_CONST(data),
+                        data->size);
+            schedule_->schedule_work(schedule_->handle,
+                                     static_cast<uint32_t>(1 + sizeof tagValue + data->size),
+                                     request.data());
+        } else if (object.body.otype == messages_.uiOpen) {
+            const uint8_t request = kUiOpen;
+            schedule_->schedule_work(schedule_->handle, sizeof request, &request);
+        }
+    }
+
+    // Writes the waiting records and parameter values into the notify port,
+    // as many as fit; the rest wait for the next call.
+    void writeNotify() {
+        if (notify_ == nullptr) return;
+        const uint32_t capacity = notify_->atom.size;
+        lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_), capacity);
+        LV2_Atom_Forge_Frame sequence;
+        if (lv2_atom_forge_sequence_head(&forge_, &sequence, 0) == 0) return;
+        const auto room = [this] { return forge_.size - forge_.offset; };
+        while (room() >= kValuesRoom && !values_.empty()) {
+            Values values;
+            values_.pop(values);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time(&forge_, 0);
+            lv2_atom_forge_object(&forge_, &object, 0, messages_.values);
+            lv2_atom_forge_key(&forge_, messages_.data);
+            lv2_atom_forge_vector(&forge_, sizeof(double), messages_.atomDouble,
+                                  static_cast<uint32_t>(values.size()), values.data());
+            lv2_atom_forge_pop(&forge_, &object);
+        }
+        EditorRecordQueue::Record record;
+        while (room() >= kRecordRoom && records_.take(record)) {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time(&forge_, 0);
+            lv2_atom_forge_object(&forge_, &object, 0, messages_.record);
+            lv2_atom_forge_key(&forge_, messages_.tag);
+            lv2_atom_forge_int(&forge_, record.tag);
+            lv2_atom_forge_key(&forge_, messages_.kind);
+            lv2_atom_forge_int(&forge_, record.kind);
+            lv2_atom_forge_key(&forge_, messages_.data);
+            lv2_atom_forge_atom(&forge_, static_cast<uint32_t>(record.size), messages_.atomChunk);
+            lv2_atom_forge_write(&forge_, record.bytes.data(), static_cast<uint32_t>(record.size));
+            lv2_atom_forge_pop(&forge_, &object);
+        }
+        lv2_atom_forge_pop(&forge_, &sequence);
+    }
+
     // A time:Position at frame `at` of this call: the transport from the
     // call's start on (a report inside a call is moved back to its start).
     void takePosition(const LV2_Atom_Object& object, int32_t at) {
@@ -194,9 +316,18 @@ private:
         return true;
     }
 
+    using Values = std::array<double, param::kCount>;
+
     double rate_;
     Uris uris_;
+    Lv2MessageUris messages_;
+    LV2_Atom_Forge forge_{};
     LV2_Worker_Schedule* schedule_;
+    // Records from the worker (the instrument's idle call) and the values a
+    // user interface asked for, to the audio thread that writes them out.
+    EditorRecordQueue records_;
+    SpscRing<Values, 2> values_;
+    LV2_Atom_Sequence* notify_ = nullptr;
     CorvaneProcessor processor_;
     const LV2_Atom_Sequence* events_ = nullptr;
     float* left_ = nullptr;
@@ -229,8 +360,8 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
 }
 
 LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle,
-                       uint32_t, const void*) {
-    self(instance)->work();
+                       uint32_t size, const void* data) {
+    self(instance)->work(size, static_cast<const uint8_t*>(data));
     return LV2_WORKER_SUCCESS;
 }
 

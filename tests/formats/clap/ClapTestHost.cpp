@@ -50,8 +50,22 @@ struct EventList {
     }
 };
 
-bool discardOutput(const clap_output_events_t*, const clap_event_header_t*) {
+bool keepOutput(const clap_output_events_t* list, const clap_event_header_t* e) {
+    auto& out = *static_cast<std::vector<ClapTestHost::OutputEvent>*>(list->ctx);
+    if (e->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+    if (e->type == CLAP_EVENT_PARAM_VALUE) {
+        const auto& v = *reinterpret_cast<const clap_event_param_value_t*>(e);
+        out.push_back({e->type, v.param_id, v.value});
+    } else if (e->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+               e->type == CLAP_EVENT_PARAM_GESTURE_END) {
+        const auto& g = *reinterpret_cast<const clap_event_param_gesture_t*>(e);
+        out.push_back({e->type, g.param_id, 0.0});
+    }
     return true;
+}
+
+ClapTestHost* hostOf(const clap_host_t* h) {
+    return static_cast<ClapTestHost*>(h->host_data);
 }
 
 clap_event_header_t header(uint32_t frame, uint16_t type, uint32_t size) {
@@ -110,6 +124,28 @@ ClapTestHost::Event ClapTestHost::paramValue(uint32_t frame, clap_id id, double 
     return e;
 }
 
+const clap_host_timer_support_t ClapTestHost::kTimerSupport = {
+    [](const clap_host_t* h, uint32_t, clap_id* id) {
+        ClapTestHost* self = hostOf(h);
+        *id = self->nextTimer_++;
+        self->timers_.push_back(*id);
+        return true;
+    },
+    [](const clap_host_t* h, clap_id id) {
+        auto& timers = hostOf(h)->timers_;
+        const auto at = std::find(timers.begin(), timers.end(), id);
+        if (at == timers.end()) return false;
+        timers.erase(at);
+        return true;
+    },
+};
+
+const clap_host_params_t ClapTestHost::kParams = {
+    [](const clap_host_t*, clap_param_rescan_flags) {},
+    [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
+    [](const clap_host_t* h) { hostOf(h)->flushRequested_ = true; },
+};
+
 ClapTestHost::~ClapTestHost() {
     if (plugin_ != nullptr) {
         if (processing_) plugin_->stop_processing(plugin_);
@@ -141,7 +177,11 @@ bool ClapTestHost::load(const std::string& path, std::string& error) {
     host_.vendor = "";
     host_.url = "";
     host_.version = "1";
-    host_.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+    host_.get_extension = [](const clap_host_t*, const char* id) -> const void* {
+        if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &kTimerSupport;
+        if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &kParams;
+        return nullptr;
+    };
     host_.request_restart = [](const clap_host_t*) {};
     host_.request_process = [](const clap_host_t*) {};
     host_.request_callback = [](const clap_host_t* h) {
@@ -157,6 +197,9 @@ bool ClapTestHost::load(const std::string& path, std::string& error) {
         static_cast<const clap_plugin_params_t*>(plugin_->get_extension(plugin_, CLAP_EXT_PARAMS));
     state_ =
         static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    gui_ = static_cast<const clap_plugin_gui_t*>(plugin_->get_extension(plugin_, CLAP_EXT_GUI));
+    timerSupport_ = static_cast<const clap_plugin_timer_support_t*>(
+        plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
     if (params_ == nullptr || state_ == nullptr) {
         error = "params or state extension missing";
         return false;
@@ -182,7 +225,7 @@ bool ClapTestHost::process(uint32_t frames, const std::vector<Event>& events,
     output.channel_count = 2;
     EventList list{&events};
     const clap_input_events_t in{&list, &EventList::size, &EventList::get};
-    const clap_output_events_t out{nullptr, &discardOutput};
+    const clap_output_events_t out{&output_, &keepOutput};
     clap_process_t process{};
     process.steady_time = -1;
     process.frames_count = frames;
@@ -195,9 +238,10 @@ bool ClapTestHost::process(uint32_t frames, const std::vector<Event>& events,
 }
 
 void ClapTestHost::flushParams(const std::vector<Event>& events) {
+    flushRequested_ = false;
     EventList list{&events};
     const clap_input_events_t in{&list, &EventList::size, &EventList::get};
-    const clap_output_events_t out{nullptr, &discardOutput};
+    const clap_output_events_t out{&output_, &keepOutput};
     params_->flush(plugin_, &in, &out);
 }
 
@@ -224,6 +268,13 @@ bool ClapTestHost::loadState(const std::string& bytes) {
             return static_cast<int64_t>(n);
         }};
     return state_->load(plugin_, &stream);
+}
+
+void ClapTestHost::fireTimers() {
+    if (timerSupport_ == nullptr) return;
+    const std::vector<clap_id> timers = timers_;
+    for (const clap_id id : timers)
+        timerSupport_->on_timer(plugin_, id);
 }
 
 void ClapTestHost::serviceCallbacks() {

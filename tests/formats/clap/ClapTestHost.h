@@ -36,6 +36,7 @@ public:
     const clap_plugin_params_t* params() const { return params_; }
 
     bool activate(double rate);
+    bool active() const { return active_; }
     // One process call; out gets frames of each channel appended.
     bool process(uint32_t frames, const std::vector<Event>& events,
                  const clap_event_transport_t* transport, std::vector<float>& left,
@@ -46,12 +47,36 @@ public:
     // Runs the plug-in's main-thread callback when it asked for one.
     void serviceCallbacks();
 
+    // --- editor ---
+    const clap_plugin_gui_t* gui() const { return gui_; }
+    // Calls the plug-in's on_timer once for every timer it registered.
+    void fireTimers();
+    std::size_t timerCount() const { return timers_.size(); }
+    // A parameter event the plug-in sent to the host (value or gesture).
+    struct OutputEvent {
+        uint16_t type = 0;
+        clap_id param = CLAP_INVALID_ID;
+        double value = 0.0;
+        bool operator==(const OutputEvent&) const = default;
+    };
+    // What process and flushParams received from the plug-in so far.
+    const std::vector<OutputEvent>& output() const { return output_; }
+    bool flushRequested() const { return flushRequested_; }
+
 private:
     void* module_ = nullptr;
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;
     const clap_plugin_state_t* state_ = nullptr;
+    const clap_plugin_gui_t* gui_ = nullptr;
+    const clap_plugin_timer_support_t* timerSupport_ = nullptr;
+    std::vector<clap_id> timers_;
+    clap_id nextTimer_ = 1;
+    std::vector<OutputEvent> output_;
+    bool flushRequested_ = false;
+    static const clap_host_timer_support_t kTimerSupport;
+    static const clap_host_params_t kParams;
     clap_host_t host_{};
     bool callbackRequested_ = false;
     bool active_ = false;

@@ -266,7 +266,12 @@ TEST(Lv2Plugin, PortsCarryTheAutomatableParametersOfTheTable) {
     Corvane table;
     const std::vector<int> expected = automatableParameters(table);
     const LilvPlugin* plugin = host.plugin();
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 4 + expected.size());
+    // Events, two audio outputs, latency, the parameters, then the notify port.
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 5 + expected.size());
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(
+                     plugin, lilv_plugin_get_port_by_index(
+                                 plugin, static_cast<uint32_t>(4 + expected.size())))),
+                 "notify");
     LilvNode* toggled = lilv_new_uri(host.world(), LV2_CORE__toggled);
     LilvNode* integer = lilv_new_uri(host.world(), LV2_CORE__integer);
     for (std::size_t k = 0; k < expected.size(); ++k) {

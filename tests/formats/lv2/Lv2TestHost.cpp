@@ -59,9 +59,10 @@ const char* Lv2TestHost::unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid) {
     return static_cast<Lv2TestHost*>(handle)->unmap(urid);
 }
 
-LV2_Worker_Status Lv2TestHost::scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t,
-                                            const void*) {
-    ++static_cast<Lv2TestHost*>(handle)->workRequests_;
+LV2_Worker_Status Lv2TestHost::scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
+                                            const void* data) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    static_cast<Lv2TestHost*>(handle)->workRequests_.emplace_back(bytes, bytes + size);
     return LV2_WORKER_SUCCESS;
 }
 
@@ -87,7 +88,10 @@ bool Lv2TestHost::instantiate(double rate, std::string& error,
     for (uint32_t p = 0; p < ports; ++p) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, p);
         portBySymbol_[lilv_node_as_string(lilv_port_get_symbol(plugin_, port))] = p;
-        if (p > kLatencyPort) {
+        if (std::strcmp(lilv_node_as_string(lilv_port_get_symbol(plugin_, port)), "notify") == 0) {
+            notify_.assign(kSequenceBytes / 8, 0);
+            lilv_instance_connect_port(instance_, p, notify_.data());
+        } else if (p > kLatencyPort) {
             controls_[p] = defaults[p];
             lilv_instance_connect_port(instance_, p, &controls_[p]);
         }
@@ -122,6 +126,19 @@ void Lv2TestHost::beginSequence() {
     lv2_atom_forge_sequence_head(&forge_, &sequenceFrame_, 0);
 }
 
+LV2_Atom_Forge& Lv2TestHost::queueObject(uint32_t frame) {
+    lv2_atom_forge_frame_time(&forge_, frame);
+    return forge_;
+}
+
+void Lv2TestHost::takeNotifications() {
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notify_.data());
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, ev) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&ev->body);
+        notifications_.emplace_back(bytes, bytes + lv2_atom_total_size(&ev->body));
+    }
+}
+
 void Lv2TestHost::queueMidi(uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2) {
     const uint8_t bytes[3] = {status, data1, data2};
     lv2_atom_forge_frame_time(&forge_, frame);
@@ -149,15 +166,22 @@ void Lv2TestHost::run(uint32_t frames, std::vector<float>& left, std::vector<flo
     right.resize(at + frames);
     lilv_instance_connect_port(instance_, kLeftPort, left.data() + at);
     lilv_instance_connect_port(instance_, kRightPort, right.data() + at);
+    // The notify port's capacity, as a host gives it before each run.
+    auto* notify = reinterpret_cast<LV2_Atom*>(notify_.data());
+    if (notify != nullptr) {
+        notify->size = static_cast<uint32_t>(notify_.size() * 8 - sizeof(LV2_Atom));
+        notify->type = 0;
+    }
     lilv_instance_run(instance_, frames);
+    if (notify != nullptr) takeNotifications();
     // The worker, in this thread between runs.
     const auto* worker = static_cast<const LV2_Worker_Interface*>(
         lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
-    for (; workRequests_ > 0; --workRequests_) {
-        const uint8_t request = 0;
-        worker->work(lilv_instance_get_handle(instance_), nullptr, nullptr, sizeof request,
-                     &request);
-    }
+    const std::vector<std::vector<uint8_t>> requests = std::move(workRequests_);
+    workRequests_.clear();
+    for (const auto& request : requests)
+        worker->work(lilv_instance_get_handle(instance_), nullptr, nullptr,
+                     static_cast<uint32_t>(request.size()), request.data());
     beginSequence();
 }
 

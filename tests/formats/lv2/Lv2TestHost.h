@@ -42,6 +42,12 @@ public:
 
     void queueMidi(uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2);
     void queueTransport(uint32_t frame, const TransportReport& report);
+    // The forge after the frame time of an event at `frame`: the caller
+    // writes one atom (a message of the user interface) into it.
+    LV2_Atom_Forge& queueObject(uint32_t frame);
+    // The atoms the plug-in wrote to its notify port so far, each whole.
+    const std::vector<std::vector<uint8_t>>& notifications() const { return notifications_; }
+    void clearNotifications() { notifications_.clear(); }
     // One run of `frames` frames with the queued events; output appended.
     void run(uint32_t frames, std::vector<float>& left, std::vector<float>& right);
 
@@ -61,6 +67,7 @@ private:
     static void setPortValue(const char* symbol, void* user, const void* value, uint32_t size,
                              uint32_t type);
     void beginSequence();
+    void takeNotifications();
 
     LilvWorld* world_ = nullptr;
     const LilvPlugin* plugin_ = nullptr;
@@ -74,7 +81,9 @@ private:
     LV2_Feature unmapFeatureEntry_{};
     LV2_Feature scheduleEntry_{};
     std::vector<const LV2_Feature*> features_;
-    int workRequests_ = 0;
+    std::vector<std::vector<uint8_t>> workRequests_;
+    std::vector<uint64_t> notify_; // the notify port's buffer, when the plug-in has one
+    std::vector<std::vector<uint8_t>> notifications_;
 
     std::vector<float> controls_;
     std::map<std::string, uint32_t> portBySymbol_;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "IGraphics.h"
+
+struct _XDisplay;
+struct _XImage;
+
+// Shows an editor's frame buffer in a child window of a host's X11 window,
+// with Xlib only (a plug-in must not bring its own toolkit into the host):
+// the dirty regions are copied into an image and put into the window, and
+// presses, releases, motion, the wheel (buttons 4 and 5) and the pointer
+// leaving are passed on as the editor's mouse calls in editor coordinates.
+//
+// The view opens its own connection to the display, so it never shares
+// Xlib's state with the host's toolkit. X has no double click: a second left
+// press soon after the first, close to it, is passed on as one. The view
+// shows the editor at scale 1 (a plug-in window does not resize) and offers
+// no context menus: a right press reaches the editor without a menu handler,
+// which the editor treats as a dismissed menu.
+//
+// Threads: every call on the thread that owns the editor (a host's main or
+// user-interface thread); the host's timer calls pump every 20 ms there.
+class X11EditorView {
+public:
+    // Creates the child window of `parent` on the display named (nullptr:
+    // $DISPLAY) and maps it. ok() tells whether that worked.
+    X11EditorView(IGraphics& editor, unsigned long parent, const char* displayName = nullptr);
+    ~X11EditorView();
+    X11EditorView(const X11EditorView&) = delete;
+    X11EditorView& operator=(const X11EditorView&) = delete;
+
+    bool ok() const { return window_ != 0; }
+    unsigned long window() const { return window_; }
+    // The connection's file descriptor, for a host that watches it; -1 without one.
+    int connectionFd() const;
+    void setVisible(bool visible);
+
+    // Handles the X events waiting on the connection.
+    void processEvents();
+    // Draws the editor's dirty regions and puts them (and exposed parts) on screen.
+    void present();
+    // One tick of the host's timer: events, the editor's idle tick, drawing.
+    void pump(IGraphics::Clock::time_point now);
+
+private:
+    void put(const IRect& region);
+    uint32_t toPixel(const uint8_t* rgba) const;
+
+    IGraphics& editor_;
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    struct _XGC* gc_ = nullptr;
+    _XImage* image_ = nullptr;
+    std::vector<uint32_t> pixels_; // the image's memory, owned here
+    int redShift_ = 16, greenShift_ = 8, blueShift_ = 0;
+    uint32_t opaque_ = 0; // alpha bits of a 32-bit visual
+    std::vector<IRect> exposed_;
+    unsigned long lastPressTime_ = 0;
+    int lastPressX_ = -100, lastPressY_ = -100;
+    bool pressWasDouble_ = false;
+};
