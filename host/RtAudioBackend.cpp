@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "Drivers.h"
+#ifndef _WIN32
 #include "JackProbe.h"
+#endif
 
 namespace {
 
@@ -16,12 +18,18 @@ int renderCallback(void* output, void* /*input*/, unsigned int frames, double /*
     return 0;
 }
 
+RtAudio::Api api(int driver) {
+#ifdef _WIN32
+    return driver == drivers::kValues[1] ? RtAudio::WINDOWS_WASAPI : RtAudio::WINDOWS_DS;
+#else
+    return driver == drivers::kLowLatency ? RtAudio::UNIX_JACK : RtAudio::LINUX_ALSA;
+#endif
+}
+
 } // namespace
 
 RtAudioBackend::RtAudioBackend(int driver)
-    : jack_(driver == drivers::kLowLatency),
-      rt_(std::make_unique<RtAudio>(driver == drivers::kLowLatency ? RtAudio::UNIX_JACK
-                                                                   : RtAudio::LINUX_ALSA)) {
+    : jack_(api(driver) == RtAudio::UNIX_JACK), rt_(std::make_unique<RtAudio>(api(driver))) {
     // Warnings would be printed from the audio thread; failures are reported
     // through the exceptions caught below.
     rt_->showWarnings(false);
@@ -107,11 +115,13 @@ void RtAudioBackend::stopStream() {
     // When the JACK server quits, RtAudio closes the stream from a thread of
     // its own; stopping it here at the same time would free the client twice.
     // If our client is gone from the server, let that thread finish instead.
+#ifndef _WIN32
     if (jack_ && rt_->isStreamOpen() && !jackClientListed(kJackClientName)) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (rt_->isStreamOpen() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+#endif
     try {
         // Not stopStream: that waits for the callback to play out the last
         // buffer, which never comes when the server has just quit.

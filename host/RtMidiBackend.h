@@ -10,7 +10,7 @@ class RtMidiIn;
 class RtMidiOut;
 
 // A MidiBackend on RtMidi: the ALSA sequencer, or JACK MIDI when the sequencer
-// cannot be opened (no /dev/snd/seq). Incoming short messages go to the queue;
+// cannot be opened (no /dev/snd/seq); WinMM on Windows. Incoming short messages go to the queue;
 // timing clock messages are ignored, system-exclusive and active sensing are
 // accepted. The output port is opened but nothing is sent.
 //
@@ -24,7 +24,15 @@ public:
     ~RtMidiBackend() override;
 
     // "ALSA" or "JACK".
-    const char* apiName() const { return jack_ ? "JACK" : "ALSA"; }
+#ifdef _WIN32
+    const char* apiName() const {
+        return "WinMM";
+    }
+#else
+    const char* apiName() const {
+        return jack_ ? "JACK" : "ALSA";
+    }
+#endif
 
     std::vector<std::string> inputPorts() override;
     std::vector<std::string> outputPorts() override;
@@ -34,8 +42,12 @@ public:
     void closeOutput() override;
 
     // Whether the clients exist now (for tests: none while both ports are off).
-    bool hasInputClient() const { return in_ != nullptr; }
-    bool hasOutputClient() const { return out_ != nullptr; }
+    bool hasInputClient() const {
+        return in_ != nullptr;
+    }
+    bool hasOutputClient() const {
+        return out_ != nullptr;
+    }
 
 private:
     std::unique_ptr<RtMidiIn> makeInput() const;
