@@ -63,15 +63,25 @@ std::vector<AudioDeviceInfo> RtAudioBackend::devices() {
 std::optional<std::string> RtAudioBackend::defaultDevice(bool input) {
     const unsigned count = rt_->getDeviceCount();
     const unsigned index = input ? rt_->getDefaultInputDevice() : rt_->getDefaultOutputDevice();
-    if (index >= count) return std::nullopt;
-    try {
-        const RtAudio::DeviceInfo info = rt_->getDeviceInfo(index);
-        if (!info.probed || (input ? info.inputChannels : info.outputChannels) == 0)
+    const auto usable = [&](unsigned i) -> std::optional<std::string> {
+        if (i >= count) return std::nullopt;
+        try {
+            const RtAudio::DeviceInfo info = rt_->getDeviceInfo(i);
+            if (!info.probed || (input ? info.inputChannels : info.outputChannels) == 0)
+                return std::nullopt;
+            return info.name;
+        } catch (const RtAudioError&) {
             return std::nullopt;
-        return info.name;
-    } catch (const RtAudioError&) {
-        return std::nullopt;
-    }
+        }
+    };
+    if (auto name = usable(index)) return name;
+#ifdef _WIN32
+    // DirectSound's default entries ("Primary Sound Capture Driver") do not
+    // always probe; the first device that does serves that direction.
+    for (unsigned i = 0; i < count; ++i)
+        if (auto name = usable(i)) return name;
+#endif
+    return std::nullopt;
 }
 
 std::optional<std::string> RtAudioBackend::defaultInputDevice() {
