@@ -201,12 +201,8 @@ void MainWindow::command(int id) {
         PostMessageW(hwnd_, WM_CLOSE, 0, 0);
         return;
     case menu_ids::kAbout: {
-        // "Apr 29 2023" from the compiler's "Apr 29 2023" / "Apr  9 2023".
-        std::string date = __DATE__;
-        if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
-        const std::string text = "Copyright " + date.substr(date.size() - 4) +
-                                 " the Corvane developers\nBuilt on " + date;
-        MessageBoxW(hwnd_, windows_text::wide(text).c_str(), L"Corvane", MB_OK);
+        MessageBoxW(hwnd_, windows_text::wide(StandaloneCore::aboutText()).c_str(), L"Corvane",
+                    MB_OK);
         return;
     }
     case menu_ids::kReadManual:

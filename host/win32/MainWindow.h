@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "StandaloneCore.h"
+
 class EditorView;
 class IPlugAPP;
 
@@ -16,12 +18,7 @@ class IPlugAPP;
 // Per-monitor DPI aware: the editor is scaled by the monitor's DPI / 96.
 class MainWindow {
 public:
-    struct EditMenuState {
-        std::string undo = "Undo";
-        std::string redo = "Redo";
-        bool canUndo = false;
-        bool canRedo = false;
-    };
+    using EditMenuState = StandaloneCore::EditMenuState;
     struct Actions {
         std::function<void()> preferences;
         std::function<void()> shutdown;       // stops audio and MIDI before the window goes
