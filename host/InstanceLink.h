@@ -5,8 +5,9 @@
 // Lets a second start of the program ask the running one to come to the
 // front: on POSIX the running instance listens on a Unix-domain socket in the
 // settings folder, a later start connects to it and exits; on Windows the
-// socket is a named event whose name is made from the socket path. Non-blocking throughout, so
-// the running instance can poll from its user-interface timer.
+// socket is a named event whose name is made from the socket path.
+// Non-blocking throughout, so the running instance can poll from its
+// user-interface timer.
 class InstanceLink {
 public:
     InstanceLink() = default;

@@ -4,9 +4,9 @@
 
 // The single-instance lock, held for the life of the process: on POSIX an
 // advisory lock (flock) on a file in the settings folder, on Windows a named
-// mutex whose name is made from that file's path. The kernel grants it to exactly one
-// process at a time, however close together two starts are, and drops it when
-// the holder ends in any way, so a crash leaves no stale lock behind.
+// mutex whose name is made from that file's path. The kernel grants it to
+// exactly one process at a time, however close together two starts are, and
+// drops it when the holder ends in any way, so a crash leaves no stale lock.
 class InstanceLock {
 public:
     enum class Result {

@@ -72,6 +72,14 @@ template <class Port> bool openByName(Port& port, const std::string& name, const
 
 } // namespace
 
+const char* RtMidiBackend::apiName() const {
+#ifdef _WIN32
+    return "WinMM";
+#else
+    return jack_ ? "JACK" : "ALSA";
+#endif
+}
+
 RtMidiBackend::RtMidiBackend(MidiInputQueue& queue) : queue_(queue), jack_(!alsaSequencerOpens()) {}
 
 // Under JACK every RtMidi object is a client of its own; distinct names keep

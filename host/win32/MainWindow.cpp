@@ -67,7 +67,7 @@ MainWindow::MainWindow(IPlugAPP& plugin, Actions actions)
         std::cerr << "corvane: the editor cannot open: " << editor_->loadError() << '\n';
     if (IGraphics* g = editor_->graphics()) {
         if (actions_.gesture) g->setGestureListener(actions_.gesture);
-        g->setScale(windowDpi(hwnd_) / double(USER_DEFAULT_SCREEN_DPI));
+        applyDpi(windowDpi(hwnd_));
         editor_->setResizeHandler(
             [this](int width, int height) { fitToEditor(width, height, false); });
     }
@@ -118,6 +118,22 @@ void MainWindow::buildMenu() {
         {FCONTROL | FVIRTKEY, 'Y', static_cast<WORD>(menu_ids::kRedo)},
     };
     keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+}
+
+void MainWindow::applyDpi(UINT dpi) {
+    IGraphics* g = editor_ ? editor_->graphics() : nullptr;
+    if (g == nullptr) return;
+    // The editor's size limits are in device-independent pixels: the corner
+    // resizer may scale it between them times the monitor's scale.
+    const double scale = dpi / double(USER_DEFAULT_SCREEN_DPI);
+    const PluginConfig& config = plugin_.config();
+    if (config.editorMinWidth > 0 && config.editorMaxWidth > 0 && config.editorMinHeight > 0 &&
+        config.editorMaxHeight > 0)
+        g->setSizeLimits(static_cast<int>(config.editorMinWidth * scale),
+                         static_cast<int>(config.editorMaxWidth * scale),
+                         static_cast<int>(config.editorMinHeight * scale),
+                         static_cast<int>(config.editorMaxHeight * scale));
+    g->setScale(scale);
 }
 
 void MainWindow::updateEditMenu() {
@@ -284,8 +300,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        if (editor_ && editor_->graphics() != nullptr)
-            editor_->graphics()->setScale(HIWORD(wParam) / double(USER_DEFAULT_SCREEN_DPI));
+        applyDpi(HIWORD(wParam));
         return 0;
     }
     case WM_CLOSE:

@@ -53,6 +53,8 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void buildMenu();
     void updateEditMenu();
+    // The editor at the scale of a monitor with this DPI.
+    void applyDpi(UINT dpi);
     void fitToEditor(int width, int height, bool centre);
     void command(int id);
     void close();
