@@ -18,6 +18,13 @@ int renderCallback(void* output, void* /*input*/, unsigned int frames, double /*
     return 0;
 }
 
+// Audio thread, on a failure of the device thread (a WASAPI client that will
+// not start, a device that went away): RtAudio has stopped the stream before
+// calling this, and the user-interface thread notices through streamRunning().
+// Without this callback RtAudio would throw on its own thread and end the
+// program.
+void streamFailed(RtAudioError::Type, const std::string&) {}
+
 RtAudio::Api api(int driver) {
 #ifdef _WIN32
     return driver == drivers::kValues[1] ? RtAudio::WINDOWS_WASAPI : RtAudio::WINDOWS_DS;
@@ -111,8 +118,10 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
     renderer_ = &renderer;
     try {
         rt_->openStream(&params, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(sampleRate),
-                        &frames, &renderCallback, renderer_, &options);
+                        &frames, &renderCallback, renderer_, &options, &streamFailed);
+        // With the callback set, a failure to start is reported there, not thrown.
         rt_->startStream();
+        if (!rt_->isStreamRunning()) throw RtAudioError("the device did not start the stream");
     } catch (const RtAudioError& e) {
         if (rt_->isStreamOpen()) rt_->closeStream();
         renderer_ = nullptr;
