@@ -52,6 +52,11 @@ void HostSession::reportSaveFailure(const std::string& reason, bool userRequeste
 void HostSession::createAudioBackend() {
     stopAudio();
     backend_.reset();
+    // A driver this build lacks (ASIO on Windows) becomes the everyday one.
+    if (drivers::indexOf(live_.driver) < 0) {
+        live_.driver = drivers::kValues[0];
+        saveSettings();
+    }
     backend_ = makeBackend_(live_.driver);
 }
 

@@ -3,9 +3,11 @@
 #include <filesystem>
 
 // Lets a second start of the program ask the running one to come to the
-// front: the running instance listens on a Unix-domain socket in the settings
-// folder, a later start connects to it and exits. Non-blocking throughout, so
-// the running instance can poll from its user-interface timer.
+// front: on POSIX the running instance listens on a Unix-domain socket in the
+// settings folder, a later start connects to it and exits; on Windows the
+// socket is a named event whose name is made from the socket path.
+// Non-blocking throughout, so the running instance can poll from its
+// user-interface timer.
 class InstanceLink {
 public:
     InstanceLink() = default;
@@ -24,6 +26,10 @@ public:
     static bool knock(const std::filesystem::path& socketPath);
 
 private:
+#ifdef _WIN32
+    void* event_ = nullptr; // HANDLE
+#else
     int fd_ = -1;
+#endif
     std::filesystem::path path_;
 };

@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
-// The single-instance lock: an advisory lock (flock) on a file in the settings
-// folder, held for the life of the process. The kernel grants it to exactly one
-// process at a time, however close together two starts are, and drops it when
-// the holder ends in any way, so a crash leaves no stale lock behind.
+// The single-instance lock, held for the life of the process: on POSIX an
+// advisory lock (flock) on a file in the settings folder, on Windows a named
+// mutex whose name is made from that file's path. The kernel grants it to
+// exactly one process at a time, however close together two starts are, and
+// drops it when the holder ends in any way, so a crash leaves no stale lock.
 class InstanceLock {
 public:
     enum class Result {
@@ -22,5 +23,9 @@ public:
     Result acquire(const std::filesystem::path& lockFile);
 
 private:
+#ifdef _WIN32
+    void* mutex_ = nullptr; // HANDLE
+#else
     int fd_ = -1;
+#endif
 };

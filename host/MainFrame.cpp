@@ -16,22 +16,6 @@
 #include "ManualWindow.h"
 #include "MenuIds.h"
 
-namespace {
-
-// "Apr 29 2023" from the compiler's "Apr 29 2023" / "Apr  9 2023".
-std::string buildDate() {
-    std::string date = __DATE__;
-    if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
-    return date;
-}
-
-std::string buildYear() {
-    const std::string date = __DATE__;
-    return date.substr(date.size() - 4);
-}
-
-} // namespace
-
 MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
     : wxFrame(nullptr, wxID_ANY, "Corvane", wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
@@ -114,9 +98,7 @@ void MainFrame::buildMenu() {
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            wxMessageBox("Copyright " + buildYear() + " the Corvane developers\nBuilt on " +
-                             buildDate(),
-                         "Corvane", wxOK, this);
+            wxMessageBox(wxString::FromUTF8(StandaloneCore::aboutText()), "Corvane", wxOK, this);
         },
         toolkitId(menu_ids::kAbout));
     Bind(

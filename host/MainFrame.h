@@ -5,6 +5,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "StandaloneCore.h"
+
 class IPlugAPP;
 
 // The main window "Corvane": the editor as its whole client area (the editor
@@ -14,12 +16,7 @@ class IPlugAPP;
 // own, or says where the file is when it cannot be read.
 class MainFrame final : public wxFrame {
 public:
-    struct EditMenuState {
-        std::string undo = "Undo";
-        std::string redo = "Redo";
-        bool canUndo = false;
-        bool canRedo = false;
-    };
+    using EditMenuState = StandaloneCore::EditMenuState;
     struct Actions {
         std::function<void()> preferences;
         std::function<void()> shutdown;       // stops audio and MIDI before the window goes

@@ -143,7 +143,7 @@ int PreferencesModel::selection(int id) const {
     const HostSettings& s = session_.settings();
     switch (id) {
     case prefs::kDriver:
-        return s.driver;
+        return drivers::indexOf(s.driver);
     case prefs::kInputDevice:
         return indexOf(items(id), inputSide());
     case prefs::kOutputDevice:
@@ -192,8 +192,9 @@ void PreferencesModel::choose(int id, int index) {
     };
     switch (id) {
     case prefs::kDriver: {
-        if (index == s.driver) return;
-        s.driver = index;
+        const int driver = drivers::kValues[static_cast<std::size_t>(index)];
+        if (driver == s.driver) return;
+        s.driver = driver;
         session_.createAudioBackend();
         listAudioDevices();
         const auto ins = deviceNames(true);

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "Drivers.h"
+#ifndef _WIN32
 #include "JackProbe.h"
+#endif
 
 namespace {
 
@@ -16,12 +18,25 @@ int renderCallback(void* output, void* /*input*/, unsigned int frames, double /*
     return 0;
 }
 
+// Audio thread, on a failure of the device thread (a WASAPI client that will
+// not start, a device that went away): RtAudio has stopped the stream before
+// calling this, and the user-interface thread notices through streamRunning().
+// Without this callback RtAudio would throw on its own thread and end the
+// program.
+void streamFailed(RtAudioError::Type, const std::string&) {}
+
+RtAudio::Api api(int driver) {
+#ifdef _WIN32
+    return driver == drivers::kValues[1] ? RtAudio::WINDOWS_WASAPI : RtAudio::WINDOWS_DS;
+#else
+    return driver == drivers::kLowLatency ? RtAudio::UNIX_JACK : RtAudio::LINUX_ALSA;
+#endif
+}
+
 } // namespace
 
 RtAudioBackend::RtAudioBackend(int driver)
-    : jack_(driver == drivers::kLowLatency),
-      rt_(std::make_unique<RtAudio>(driver == drivers::kLowLatency ? RtAudio::UNIX_JACK
-                                                                   : RtAudio::LINUX_ALSA)) {
+    : jack_(api(driver) == RtAudio::UNIX_JACK), rt_(std::make_unique<RtAudio>(api(driver))) {
     // Warnings would be printed from the audio thread; failures are reported
     // through the exceptions caught below.
     rt_->showWarnings(false);
@@ -55,15 +70,25 @@ std::vector<AudioDeviceInfo> RtAudioBackend::devices() {
 std::optional<std::string> RtAudioBackend::defaultDevice(bool input) {
     const unsigned count = rt_->getDeviceCount();
     const unsigned index = input ? rt_->getDefaultInputDevice() : rt_->getDefaultOutputDevice();
-    if (index >= count) return std::nullopt;
-    try {
-        const RtAudio::DeviceInfo info = rt_->getDeviceInfo(index);
-        if (!info.probed || (input ? info.inputChannels : info.outputChannels) == 0)
+    const auto usable = [&](unsigned i) -> std::optional<std::string> {
+        if (i >= count) return std::nullopt;
+        try {
+            const RtAudio::DeviceInfo info = rt_->getDeviceInfo(i);
+            if (!info.probed || (input ? info.inputChannels : info.outputChannels) == 0)
+                return std::nullopt;
+            return info.name;
+        } catch (const RtAudioError&) {
             return std::nullopt;
-        return info.name;
-    } catch (const RtAudioError&) {
-        return std::nullopt;
-    }
+        }
+    };
+    if (auto name = usable(index)) return name;
+#ifdef _WIN32
+    // DirectSound's default entries ("Primary Sound Capture Driver") do not
+    // always probe; the first device that does serves that direction.
+    for (unsigned i = 0; i < count; ++i)
+        if (auto name = usable(i)) return name;
+#endif
+    return std::nullopt;
 }
 
 std::optional<std::string> RtAudioBackend::defaultInputDevice() {
@@ -93,8 +118,10 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
     renderer_ = &renderer;
     try {
         rt_->openStream(&params, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(sampleRate),
-                        &frames, &renderCallback, renderer_, &options);
+                        &frames, &renderCallback, renderer_, &options, &streamFailed);
+        // With the callback set, a failure to start is reported there, not thrown.
         rt_->startStream();
+        if (!rt_->isStreamRunning()) throw RtAudioError("the device did not start the stream");
     } catch (const RtAudioError& e) {
         if (rt_->isStreamOpen()) rt_->closeStream();
         renderer_ = nullptr;
@@ -107,11 +134,13 @@ void RtAudioBackend::stopStream() {
     // When the JACK server quits, RtAudio closes the stream from a thread of
     // its own; stopping it here at the same time would free the client twice.
     // If our client is gone from the server, let that thread finish instead.
+#ifndef _WIN32
     if (jack_ && rt_->isStreamOpen() && !jackClientListed(kJackClientName)) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (rt_->isStreamOpen() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+#endif
     try {
         // Not stopStream: that waits for the callback to play out the last
         // buffer, which never comes when the server has just quit.

@@ -6,8 +6,9 @@
 
 class RtAudio;
 
-// An AudioBackend on RtAudio: driver 0 is ALSA, driver 1 is JACK. Under JACK
-// the client is called "Corvane" and is connected to the chosen device's ports.
+// An AudioBackend on RtAudio: driver 0 is ALSA, driver 1 is JACK (on Windows
+// DirectSound and WASAPI, see Drivers.h). Under JACK the client is called
+// "Corvane" and is connected to the chosen device's ports.
 class RtAudioBackend final : public AudioBackend {
 public:
     explicit RtAudioBackend(int driver);

@@ -1,19 +1,36 @@
 #include "RtMidiBackend.h"
 
 #include <RtMidi.h>
+
+#include "MidiInputQueue.h"
+#ifdef _WIN32
+// WinMM only: no server that could go away.
+namespace {
+bool alsaSequencerOpens() {
+    return true;
+}
+bool jackClientListed(const char*) {
+    return true;
+}
+constexpr RtMidi::Api kSystemApi = RtMidi::WINDOWS_MM;
+} // namespace
+#else
 #include <alsa/asoundlib.h>
 
 #include "JackProbe.h"
-#include "MidiInputQueue.h"
 
 namespace {
-
 bool alsaSequencerOpens() {
     snd_seq_t* seq = nullptr;
     if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
     snd_seq_close(seq);
     return true;
 }
+constexpr RtMidi::Api kSystemApi = RtMidi::LINUX_ALSA;
+} // namespace
+#endif
+
+namespace {
 
 // Without a callback RtMidi prints warnings (a missing JACK server on every
 // port listing) and throws on errors; failures are reported by return values.
@@ -55,12 +72,20 @@ template <class Port> bool openByName(Port& port, const std::string& name, const
 
 } // namespace
 
+const char* RtMidiBackend::apiName() const {
+#ifdef _WIN32
+    return "WinMM";
+#else
+    return jack_ ? "JACK" : "ALSA";
+#endif
+}
+
 RtMidiBackend::RtMidiBackend(MidiInputQueue& queue) : queue_(queue), jack_(!alsaSequencerOpens()) {}
 
 // Under JACK every RtMidi object is a client of its own; distinct names keep
 // "Corvane" for the audio client.
 std::unique_ptr<RtMidiIn> RtMidiBackend::makeInput() const {
-    auto in = std::make_unique<RtMidiIn>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+    auto in = std::make_unique<RtMidiIn>(jack_ ? RtMidi::UNIX_JACK : kSystemApi,
                                          jack_ ? kJackInName : "Corvane");
     in->setErrorCallback(&quiet);
     in->ignoreTypes(false, true, false);
@@ -69,7 +94,7 @@ std::unique_ptr<RtMidiIn> RtMidiBackend::makeInput() const {
 }
 
 std::unique_ptr<RtMidiOut> RtMidiBackend::makeOutput() const {
-    auto out = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA,
+    auto out = std::make_unique<RtMidiOut>(jack_ ? RtMidi::UNIX_JACK : kSystemApi,
                                            jack_ ? kJackOutName : "Corvane");
     out->setErrorCallback(&quiet);
     return out;

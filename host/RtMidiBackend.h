@@ -10,9 +10,9 @@ class RtMidiIn;
 class RtMidiOut;
 
 // A MidiBackend on RtMidi: the ALSA sequencer, or JACK MIDI when the sequencer
-// cannot be opened (no /dev/snd/seq). Incoming short messages go to the queue;
-// timing clock messages are ignored, system-exclusive and active sensing are
-// accepted. The output port is opened but nothing is sent.
+// cannot be opened (no /dev/snd/seq); WinMM on Windows. Incoming short
+// messages go to the queue; timing clock messages are ignored, system-exclusive
+// and active sensing are accepted. The output port is opened but nothing is sent.
 //
 // A client (under JACK one per direction, "Corvane MIDI in" / "Corvane MIDI
 // out") exists only while its port is open: every client in a JACK graph
@@ -23,8 +23,8 @@ public:
     explicit RtMidiBackend(MidiInputQueue& queue);
     ~RtMidiBackend() override;
 
-    // "ALSA" or "JACK".
-    const char* apiName() const { return jack_ ? "JACK" : "ALSA"; }
+    // "ALSA", "JACK" or (on Windows) "WinMM".
+    const char* apiName() const;
 
     std::vector<std::string> inputPorts() override;
     std::vector<std::string> outputPorts() override;

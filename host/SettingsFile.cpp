@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "AtomicFile.h"
+#include "Drivers.h"
 #include "IniDocument.h"
 
 namespace settings_file {
@@ -109,7 +110,7 @@ constexpr Key textKey(const char* section, const char* name, std::string HostSet
 }
 
 constexpr Key kKeys[] = {
-    numberKey("audio", "driver", &HostSettings::driver, 0, 0, 1),
+    numberKey("audio", "driver", &HostSettings::driver, 0, 0, drivers::kMaxValue),
     textKey("audio", "indev", &HostSettings::inputDevice, "Built-in Input"),
     textKey("audio", "outdev", &HostSettings::outputDevice, "Built-in Output"),
     numberKey("audio", "in1", &HostSettings::input1, 1, 1, kMaxChannel),

@@ -1,33 +1,25 @@
 #include "StandaloneApp.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <glib-unix.h>
 #include <iostream>
-#include <string_view>
 #include <wx/msgdlg.h>
 
 #include "AlsaMessages.h"
-#include "BlockAdapter.h"
-#include "CallbackTimer.h"
 #include "Corvane.h"
 #include "CorvaneLayout.h"
-#include "DocumentCommands.h"
-#include "EditHistory.h"
 #include "HostSession.h"
 #include "InstanceLink.h"
 #include "InstanceLock.h"
 #include "MainFrame.h"
-#include "MenuIds.h"
-#include "MidiInputQueue.h"
 #include "PreferencesDialog.h"
 #include "PreferencesIds.h"
 #include "PreferencesModel.h"
 #include "RtAudioBackend.h"
 #include "RtMidiBackend.h"
-#include "SessionKeeper.h"
 #include "SettingsFile.h"
+#include "StandaloneCore.h"
 #include "WxDocumentDialogs.h"
 
 StandaloneApp::StandaloneApp() = default;
@@ -58,8 +50,7 @@ bool StandaloneApp::OnInit() {
     silenceAlsaLibraryMessages();
 
     // One instance at a time. The lock and the socket live with the settings.
-    store_ = std::make_unique<SettingsStore>(settings_file::defaultFolder());
-    const std::filesystem::path folder = store_->folder();
+    const std::filesystem::path folder = settings_file::defaultFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     lock_ = std::make_unique<InstanceLock>();
@@ -81,78 +72,32 @@ bool StandaloneApp::OnInit() {
     signalSources_[0] = g_unix_signal_add(SIGTERM, &closeOnSignal, this);
     signalSources_[1] = g_unix_signal_add(SIGINT, &closeOnSignal, this);
 
-    plugin_ = std::make_unique<Corvane>();
-    installCorvaneEditor(*plugin_);
-    plugin_->setHost("standalone");
-    midiQueue_ = std::make_unique<MidiInputQueue>();
-    adapter_ = std::make_unique<BlockAdapter>(*plugin_, *midiQueue_);
-    // For measurements: how long each audio callback takes, printed at exit.
-    if (const char* stats = std::getenv("CORVANE_CALLBACK_STATS");
-        stats != nullptr && std::string_view(stats) == "1") {
-        callbackTimer_ = std::make_unique<CallbackTimer>();
-        adapter_->setTimer(callbackTimer_.get());
-    }
-    midi_ = std::make_unique<RtMidiBackend>(*midiQueue_);
-    session_ = std::make_unique<HostSession>(
-        *plugin_, *adapter_, [](int driver) { return std::make_unique<RtAudioBackend>(driver); },
-        *midi_, store_.get(),
-        [this](const std::string& message, const std::string& caption) {
-            wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
-                         wxOK | wxICON_ERROR, frame_);
-        });
-
-    session_->loadSettings();
-    session_->createAudioBackend();
-    session_->openMidiInput();
-    session_->openMidiOutput();
-    plugin_->parameterReset();
-    // The state New returns to: the start-up defaults, before any session.
-    const std::string defaults = plugin_->saveState();
-    session_->startAudio();
-
-    // The last session comes back after the stream has started, so that the
-    // stream's own reset does not undo any of it.
-    const auto showBox = [this](const std::string& message, const std::string& caption) {
-        wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
-                     wxOK | wxICON_WARNING, frame_);
+    core_ = std::make_unique<StandaloneCore>(folder);
+    installCorvaneEditor(core_->plugin());
+    const auto box = [this](long icon) {
+        return [this, icon](const std::string& message, const std::string& caption) {
+            wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | icon,
+                         frame_);
+        };
     };
-    keeper_ = std::make_unique<SessionKeeper>(*plugin_, folder, showBox);
-    keeper_->restore();
     dialogs_ = std::make_unique<WxDocumentDialogs>([this] { return frame_; });
-    document_ = std::make_unique<DocumentCommands>(*plugin_, *dialogs_, defaults, [this] {
-        if (frame_ != nullptr) frame_->refreshEditor();
-    });
-    // What the musician edits from here on can be taken back; the restored
-    // session is where the history starts.
-    history_ = std::make_unique<EditHistory>(*plugin_);
-    document_->setHistory(history_.get());
+    core_->start([](int driver) { return std::make_unique<RtAudioBackend>(driver); },
+                 [](MidiInputQueue& queue) { return std::make_unique<RtMidiBackend>(queue); },
+                 {box(wxICON_ERROR), box(wxICON_WARNING)}, *dialogs_,
+                 [this] {
+                     if (frame_ != nullptr) frame_->refreshEditor();
+                 });
 
     link_ = std::make_unique<InstanceLink>();
     link_->listen(folder / "corvane.sock");
+    StandaloneCore& core = *core_;
     frame_ = new MainFrame(
-        *plugin_, {[this] { showPreferences(); }, [this] { shutdown(); },
-                   [this] { return link_->takeRaiseRequest(); },
-                   [this] {
-                       if (session_) session_->checkStream();
-                       if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
-                   },
-                   [this](int id) { documentCommand(id); },
-                   [this] { return document_ ? document_->windowTitle() : std::string("Corvane"); },
-                   [this](int id) { editCommand(id); },
-                   [this] {
-                       MainFrame::EditMenuState state;
-                       if (!history_) return state;
-                       state = {history_->undoLabel(), history_->redoLabel(), history_->canUndo(),
-                                history_->canRedo()};
-                       return state;
-                   },
-                   [this](bool begins) {
-                       if (!history_) return;
-                       if (begins)
-                           history_->beginGesture();
-                       else
-                           history_->endGesture();
-                   }});
+        core.plugin(),
+        {[this] { showPreferences(); }, [this] { shutdown(); },
+         [this] { return link_->takeRaiseRequest(); }, [&core] { core.poll(); },
+         [&core](int id) { core.documentCommand(id); }, [&core] { return core.windowTitle(); },
+         [this](int id) { editCommand(id); }, [&core] { return core.editMenuState(); },
+         [&core](bool begins) { core.gesture(begins); }});
     frame_->Show();
     SetTopWindow(frame_);
     if (closeRequested_) CallAfter([this] { requestClose(); });
@@ -168,16 +113,19 @@ int StandaloneApp::OnExit() {
     for (unsigned& source : signalSources_)
         if (source != 0) g_source_remove(source);
     shutdown();
-    if (callbackTimer_ && plugin_)
-        std::cerr << callbackTimer_->report(static_cast<int>(plugin_->sampleRate())) << '\n';
+    if (core_) {
+        const std::string report = core_->callbackReport();
+        if (!report.empty()) std::cerr << report << '\n';
+    }
     link_.reset();
     lock_.reset();
     return wxApp::OnExit();
 }
 
 void StandaloneApp::showPreferences() {
-    if (!session_) return;
-    PreferencesModel model(*session_);
+    HostSession* session = core_ ? core_->session() : nullptr;
+    if (session == nullptr) return;
+    PreferencesModel model(*session);
     PreferencesDialog dialog(frame_, model);
     preferences_ = &dialog;
     const int button = dialog.ShowModal();
@@ -192,33 +140,10 @@ void StandaloneApp::showPreferences() {
         model.cancel();
 }
 
-void StandaloneApp::documentCommand(int id) {
-    if (!document_) return;
-    switch (id) {
-    case menu_ids::kNew:
-        return document_->newDocument();
-    case menu_ids::kOpen:
-        return document_->open();
-    case menu_ids::kSave:
-        document_->save();
-        return;
-    case menu_ids::kSaveAs:
-        document_->saveAs();
-        return;
-    case menu_ids::kExportPattern:
-        return document_->exportPattern();
-    case menu_ids::kExportChain:
-        return document_->exportChain();
-    default:
-        return;
-    }
-}
-
 void StandaloneApp::editCommand(int id) {
-    if (!history_ || frame_ == nullptr) return;
+    if (!core_ || frame_ == nullptr) return;
     frame_->endEditorGesture();
-    const bool done = id == menu_ids::kUndo ? history_->undo() : history_->redo();
-    if (done) frame_->refreshEditor();
+    if (core_->editCommand(id)) frame_->refreshEditor();
 }
 
 void StandaloneApp::requestClose() {
@@ -233,14 +158,6 @@ void StandaloneApp::requestClose() {
 }
 
 void StandaloneApp::shutdown() {
-    // Whatever was made last goes to the session file before anything stops.
-    if (keeper_) keeper_->saveNow();
-    keeper_.reset();
-    if (document_) document_->setHistory(nullptr);
-    history_.reset();
-    document_.reset();
-    // Audio and MIDI stop before the instrument goes away.
-    session_.reset();
-    midi_.reset();
+    if (core_) core_->shutdown();
     frame_ = nullptr;
 }

@@ -3,23 +3,14 @@
 #include <memory>
 #include <wx/app.h>
 
-class BlockAdapter;
-class CallbackTimer;
-class Corvane;
-class DocumentCommands;
 class DocumentDialogs;
-class EditHistory;
-class SessionKeeper;
-class HostSession;
 class InstanceLink;
 class InstanceLock;
 class MainFrame;
-class MidiInputQueue;
-class RtMidiBackend;
-class SettingsStore;
+class StandaloneCore;
 
-// The standalone application: one Corvane instrument with its audio and MIDI
-// devices and its window.
+// The standalone application on wxWidgets: the window around StandaloneCore,
+// with ALSA/JACK devices.
 class StandaloneApp final : public wxApp {
 public:
     StandaloneApp();
@@ -36,7 +27,6 @@ public:
 
 private:
     void showPreferences();
-    void documentCommand(int id);
     void editCommand(int id);
     void shutdown();
 
@@ -46,16 +36,7 @@ private:
     unsigned signalSources_[2] = {0, 0};
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<InstanceLink> link_;
-    std::unique_ptr<SettingsStore> store_;
-    std::unique_ptr<Corvane> plugin_;
-    std::unique_ptr<MidiInputQueue> midiQueue_;
-    std::unique_ptr<BlockAdapter> adapter_;
-    std::unique_ptr<CallbackTimer> callbackTimer_; // CORVANE_CALLBACK_STATS=1
-    std::unique_ptr<RtMidiBackend> midi_;
-    std::unique_ptr<HostSession> session_;
-    std::unique_ptr<SessionKeeper> keeper_;
     std::unique_ptr<DocumentDialogs> dialogs_;
-    std::unique_ptr<DocumentCommands> document_;
-    std::unique_ptr<EditHistory> history_;
+    std::unique_ptr<StandaloneCore> core_;
     MainFrame* frame_ = nullptr;
 };

@@ -8,11 +8,20 @@
 #include "CorvaneProcessor.h"
 #include "EditorFactory.h"
 #include "ResourceError.h"
+#ifdef _WIN32
+#include "EditorView.h"
+#else
 #include "X11EditorView.h"
+#endif
 
 namespace {
 
 constexpr uint32_t kTickMs = 20;
+#ifdef _WIN32
+constexpr const char* kWindowApi = CLAP_WINDOW_API_WIN32;
+#else
+constexpr const char* kWindowApi = CLAP_WINDOW_API_X11;
+#endif
 
 std::filesystem::path& moduleFolder() {
     static std::filesystem::path folder;
@@ -40,6 +49,10 @@ void ClapEditor::setModulePath(const char* path) {
     moduleFolder() = path != nullptr ? std::filesystem::path(path).parent_path() : "";
 }
 
+const char* ClapEditor::windowApi() {
+    return kWindowApi;
+}
+
 void ClapEditor::setHostParameters(const std::vector<int>& indices) {
     hostParameter_.assign(static_cast<std::size_t>(processor_.plugin().paramCount()), false);
     for (const int index : indices)
@@ -47,17 +60,21 @@ void ClapEditor::setHostParameters(const std::vector<int>& indices) {
 }
 
 bool ClapEditor::create(const char* api, bool floating) {
-    if (editor_ != nullptr || floating || api == nullptr || std::strcmp(api, CLAP_WINDOW_API_X11))
+    if (editor_ != nullptr || floating || api == nullptr || std::strcmp(api, kWindowApi) != 0)
         return false;
+#ifndef _WIN32
     timers_ = static_cast<const clap_host_timer_support_t*>(
         host_->get_extension(host_, CLAP_EXT_TIMER_SUPPORT));
-    // Without the host's timer nothing would tick the editor.
+    // Without the host's timer nothing would tick the editor. (A Windows
+    // window has a timer of its own.)
     if (timers_ == nullptr || !timers_->register_timer(host_, kTickMs, &timer_)) return false;
+#endif
     installCorvaneEditor(processor_.plugin());
     try {
         editor_ = createEditor(processor_.plugin(), clapResources());
     } catch (const ResourceError&) {
-        timers_->unregister_timer(host_, timer_);
+        if (timers_ != nullptr && timer_ != CLAP_INVALID_ID)
+            timers_->unregister_timer(host_, timer_);
         timer_ = CLAP_INVALID_ID;
         return false;
     }
@@ -84,37 +101,57 @@ bool ClapEditor::size(uint32_t* width, uint32_t* height) const {
 
 bool ClapEditor::setParent(const clap_window_t* window) {
     if (editor_ == nullptr || window == nullptr || window->api == nullptr ||
-        std::strcmp(window->api, CLAP_WINDOW_API_X11) != 0)
+        std::strcmp(window->api, kWindowApi) != 0)
         return false;
     view_.reset();
+#ifdef _WIN32
+    view_ = std::make_unique<EditorView>(static_cast<HWND>(window->win32), *editor_,
+                                         [this] { serviceInstrument(); });
+    if (view_->window() == nullptr) view_.reset();
+#else
     view_ = std::make_unique<X11EditorView>(*editor_, window->x11);
     if (!view_->ok()) view_.reset();
+#endif
     return view_ != nullptr;
 }
 
 bool ClapEditor::show() {
     if (view_ == nullptr) return false;
+#ifdef _WIN32
+    ShowWindow(view_->window(), SW_SHOW);
+#else
     view_->setVisible(true);
+#endif
     return true;
 }
 
 bool ClapEditor::hide() {
     if (view_ == nullptr) return false;
+#ifdef _WIN32
+    ShowWindow(view_->window(), SW_HIDE);
+#else
     view_->setVisible(false);
+#endif
     return true;
 }
 
 void ClapEditor::onTimer(clap_id timer) {
     if (timer != timer_ || editor_ == nullptr) return;
-    // Input first, so that records the instrument sends back for a click
-    // (its idle call) are shown in the same tick.
+        // Input first, so that records the instrument sends back for a click
+        // (its idle call) are shown in the same tick.
+#ifndef _WIN32
     if (view_ != nullptr) view_->processEvents();
+    serviceInstrument();
+    editor_->onIdle(IGraphics::Clock::now());
+    if (view_ != nullptr) view_->present();
+#endif
+}
+
+void ClapEditor::serviceInstrument() {
     processor_.serviceMainThread();
     // The audio paces the instrument's idle call while it runs; without it
     // the editor's tick does, so the editor still shows the pattern.
     if (!active_.load(std::memory_order_relaxed)) processor_.plugin().idleCallback();
-    editor_->onIdle(IGraphics::Clock::now());
-    if (view_ != nullptr) view_->present();
 }
 
 void ClapEditor::edited(int index) {

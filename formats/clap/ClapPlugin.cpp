@@ -287,15 +287,17 @@ const clap_plugin_latency_t kLatency = {
     [](const clap_plugin_t*) { return static_cast<uint32_t>(CorvaneProcessor::kLatencyFrames); },
 };
 
-bool isX11(const char* api, bool floating) {
-    return api != nullptr && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !floating;
+bool isSupportedWindow(const char* api, bool floating) {
+    return api != nullptr && std::strcmp(api, ClapEditor::windowApi()) == 0 && !floating;
 }
 
-// Embedded in the host's X11 window only, at one fixed size.
+// Embedded in the host's window only (X11, or Win32 on Windows), at one fixed size.
 const clap_plugin_gui_t kGui = {
-    [](const clap_plugin_t*, const char* api, bool floating) { return isX11(api, floating); },
+    [](const clap_plugin_t*, const char* api, bool floating) {
+        return isSupportedWindow(api, floating);
+    },
     [](const clap_plugin_t*, const char** api, bool* floating) {
-        *api = CLAP_WINDOW_API_X11;
+        *api = ClapEditor::windowApi();
         *floating = false;
         return true;
     },

@@ -439,3 +439,18 @@ TEST_F(Preferences, UnlistedMidiPortBecomesOffWhenTheDialogOpens) {
     EXPECT_EQ(m.selection(prefs::kMidiOutput), 0);
     EXPECT_EQ(fileSettings().midiOutput, "off");
 }
+
+// A stored driver this build does not have (ASIO in the Windows build) opens
+// the first listed driver instead, and the file is rewritten to say so.
+TEST_F(Session, ADriverTheBuildLacksFallsBackToTheFirstAndTheFileIsRewritten) {
+    writeFile("[audio]\ndriver=0\n");
+    session_->loadSettings();
+    session_->settings().driver = drivers::kMaxValue + 1;
+    session_->createAudioBackend();
+    EXPECT_EQ(session_->settings().driver, drivers::kValues[0]);
+    EXPECT_EQ(fileSettings().driver, drivers::kValues[0]);
+    EXPECT_EQ(current_->list.size(), alsa_.list.size()) << "not the everyday driver's backend";
+    PreferencesModel model(*session_);
+    EXPECT_EQ(model.selection(prefs::kDriver), 0);
+    EXPECT_TRUE(boxes_.empty());
+}

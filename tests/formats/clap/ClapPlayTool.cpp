@@ -7,6 +7,11 @@
 // like the Linux plug-in.
 //
 // usage: corvane-clap-play PLUGIN.clap OUT.wav [RATE]
+//        corvane-clap-play PLUGIN.clap --gui SECONDS     (Windows)
+// The second form embeds the plug-in's editor in a window "Corvane CLAP test
+// host" through the gui extension, as a Windows host does, and keeps it on
+// screen for SECONDS (scripts/test-windows-app compares it with the editor
+// drawn headless).
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +22,66 @@
 #include "ClapTestHost.h"
 #include "ParameterIds.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// Shows the editor in a top-level window of its own for `seconds`, running
+// the window's messages and the plug-in's main-thread callbacks.
+int showEditor(ClapTestHost& host, double seconds) {
+    const clap_plugin_t* plugin = host.plugin();
+    const clap_plugin_gui_t* gui = host.gui();
+    if (gui == nullptr || !gui->is_api_supported(plugin, CLAP_WINDOW_API_WIN32, false) ||
+        !gui->create(plugin, CLAP_WINDOW_API_WIN32, false)) {
+        std::fprintf(stderr, "corvane-clap-play: the plug-in offers no Win32 editor\n");
+        return 1;
+    }
+    uint32_t width = 0, height = 0;
+    if (!gui->get_size(plugin, &width, &height)) {
+        std::fprintf(stderr, "corvane-clap-play: the editor has no size\n");
+        return 1;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"CorvaneClapTestHost";
+    RegisterClassExW(&wc);
+    RECT frame{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    AdjustWindowRect(&frame, style, FALSE);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Corvane CLAP test host", style, 0, 0,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    clap_window_t parent{};
+    parent.api = CLAP_WINDOW_API_WIN32;
+    parent.win32 = window;
+    if (window == nullptr || !gui->set_parent(plugin, &parent) || !gui->show(plugin)) {
+        std::fprintf(stderr, "corvane-clap-play: the editor could not be embedded\n");
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+    std::printf("editor %ux%u shown\n", width, height);
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000.0);
+    while (GetTickCount64() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        host.serviceCallbacks();
+        Sleep(5);
+    }
+    gui->destroy(plugin);
+    DestroyWindow(window);
+    return 0;
+}
+#endif
 
 struct SceneEvent {
     int64_t frame;
@@ -56,6 +120,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: corvane-clap-play PLUGIN.clap OUT.wav [RATE]\n");
         return 2;
     }
+#ifdef _WIN32
+    if (argc == 4 && std::string(argv[2]) == "--gui") {
+        ClapTestHost host;
+        std::string error;
+        if (!host.load(argv[1], error)) {
+            std::fprintf(stderr, "corvane-clap-play: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        return showEditor(host, std::atof(argv[3]));
+    }
+#endif
     const double rate = argc == 4 ? std::atof(argv[3]) : 44100.0;
     if (rate < 8000.0 || rate > 192000.0) {
         std::fprintf(stderr, "corvane-clap-play: rate %s is outside 8000..192000\n", argv[3]);

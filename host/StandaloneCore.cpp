@@ -1,0 +1,135 @@
+#include "StandaloneCore.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "BlockAdapter.h"
+#include "CallbackTimer.h"
+#include "Corvane.h"
+#include "DocumentCommands.h"
+#include "EditHistory.h"
+#include "MenuIds.h"
+#include "MidiBackend.h"
+#include "MidiInputQueue.h"
+#include "SessionKeeper.h"
+#include "SettingsFile.h"
+
+StandaloneCore::StandaloneCore(std::filesystem::path folder)
+    : store_(std::make_unique<SettingsStore>(std::move(folder))),
+      plugin_(std::make_unique<Corvane>()), midiQueue_(std::make_unique<MidiInputQueue>()),
+      adapter_(std::make_unique<BlockAdapter>(*plugin_, *midiQueue_)) {
+    plugin_->setHost("standalone");
+    // For measurements: how many audio callbacks ran and how long each took.
+    if (const char* stats = std::getenv("CORVANE_CALLBACK_STATS");
+        stats != nullptr && std::string_view(stats) == "1") {
+        callbackTimer_ = std::make_unique<CallbackTimer>();
+        adapter_->setTimer(callbackTimer_.get());
+    }
+}
+
+StandaloneCore::~StandaloneCore() {
+    shutdown();
+}
+
+const std::filesystem::path& StandaloneCore::folder() const {
+    return store_->folder();
+}
+
+void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory& midi, Boxes boxes,
+                           DocumentDialogs& dialogs, std::function<void()> loaded) {
+    midi_ = midi(*midiQueue_);
+    session_ = std::make_unique<HostSession>(*plugin_, *adapter_, std::move(audio), *midi_,
+                                             store_.get(), std::move(boxes.error));
+    session_->loadSettings();
+    session_->createAudioBackend();
+    session_->openMidiInput();
+    session_->openMidiOutput();
+    plugin_->parameterReset();
+    // The state New returns to: the start-up defaults, before any session.
+    const std::string defaults = plugin_->saveState();
+    session_->startAudio();
+
+    // The last session comes back after the stream has started, so that the
+    // stream's own reset does not undo any of it.
+    keeper_ = std::make_unique<SessionKeeper>(*plugin_, store_->folder(), std::move(boxes.warning));
+    keeper_->restore();
+    document_ = std::make_unique<DocumentCommands>(*plugin_, dialogs, defaults, std::move(loaded));
+    // What the musician edits from here on can be taken back; the restored
+    // session is where the history starts.
+    history_ = std::make_unique<EditHistory>(*plugin_);
+    document_->setHistory(history_.get());
+}
+
+void StandaloneCore::poll() {
+    if (session_) session_->checkStream();
+    if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
+}
+
+void StandaloneCore::documentCommand(int id) {
+    if (!document_) return;
+    switch (id) {
+    case menu_ids::kNew:
+        return document_->newDocument();
+    case menu_ids::kOpen:
+        return document_->open();
+    case menu_ids::kSave:
+        document_->save();
+        return;
+    case menu_ids::kSaveAs:
+        document_->saveAs();
+        return;
+    case menu_ids::kExportPattern:
+        return document_->exportPattern();
+    case menu_ids::kExportChain:
+        return document_->exportChain();
+    default:
+        return;
+    }
+}
+
+bool StandaloneCore::editCommand(int id) {
+    if (!history_) return false;
+    return id == menu_ids::kUndo ? history_->undo() : history_->redo();
+}
+
+StandaloneCore::EditMenuState StandaloneCore::editMenuState() const {
+    if (!history_) return {};
+    return {history_->undoLabel(), history_->redoLabel(), history_->canUndo(), history_->canRedo()};
+}
+
+void StandaloneCore::gesture(bool begins) {
+    if (!history_) return;
+    if (begins)
+        history_->beginGesture();
+    else
+        history_->endGesture();
+}
+
+std::string StandaloneCore::windowTitle() const {
+    return document_ ? document_->windowTitle() : std::string("Corvane");
+}
+
+void StandaloneCore::shutdown() {
+    // Whatever was made last goes to the session file before anything stops.
+    if (keeper_) keeper_->saveNow();
+    keeper_.reset();
+    if (document_) document_->setHistory(nullptr);
+    history_.reset();
+    document_.reset();
+    // Audio and MIDI stop before the instrument goes away.
+    session_.reset();
+    midi_.reset();
+}
+
+std::string StandaloneCore::callbackReport() const {
+    if (!callbackTimer_) return {};
+    return callbackTimer_->report(static_cast<int>(plugin_->sampleRate()));
+}
+
+std::string StandaloneCore::aboutText() {
+    // "Apr 29 2023" from the compiler's "Apr 29 2023" / "Apr  9 2023".
+    std::string date = __DATE__;
+    if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
+    return "Copyright " + date.substr(date.size() - 4) + " the Corvane developers\nBuilt on " +
+           date;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "HostSession.h"
+
+class BlockAdapter;
+class CallbackTimer;
+class Corvane;
+class DocumentCommands;
+class DocumentDialogs;
+class EditHistory;
+class MidiBackend;
+class MidiInputQueue;
+class SessionKeeper;
+class SettingsStore;
+
+// The standalone program without its window: one Corvane instrument with its
+// devices, the settings and session files, the File menu's document commands
+// and the edit history, started and stopped in the order the program needs.
+// The front end (wxWidgets on Linux, Win32 on Windows) owns the windows and
+// boxes, hands in the devices and the dialogs, and forwards the menu commands.
+// User-interface thread only.
+class StandaloneCore {
+public:
+    using MessageBox = std::function<void(const std::string& message, const std::string& caption)>;
+    using MidiFactory = std::function<std::unique_ptr<MidiBackend>(MidiInputQueue& queue)>;
+    struct Boxes {
+        MessageBox error;   // devices and settings
+        MessageBox warning; // the session file
+    };
+    // The Edit menu's items: their names ("Undo Cut off") and whether they can act.
+    struct EditMenuState {
+        std::string undo = "Undo";
+        std::string redo = "Redo";
+        bool canUndo = false;
+        bool canRedo = false;
+    };
+
+    // Creates the instrument (reporting the host as "standalone"); the
+    // settings and the session live in `folder`. With CORVANE_CALLBACK_STATS=1
+    // in the environment every audio callback is timed (callbackReport()).
+    explicit StandaloneCore(std::filesystem::path folder);
+    ~StandaloneCore();
+    StandaloneCore(const StandaloneCore&) = delete;
+    StandaloneCore& operator=(const StandaloneCore&) = delete;
+
+    Corvane& plugin() { return *plugin_; }
+    const std::filesystem::path& folder() const;
+
+    // Everything up to the window, in order: the settings, the audio driver
+    // and the MIDI ports, the parameter reset, the audio stream, the last
+    // session, the document commands and the history. `loaded` runs after a
+    // File command loaded a whole state (for the editor to follow it).
+    void start(HostSession::BackendFactory audio, const MidiFactory& midi, Boxes boxes,
+               DocumentDialogs& dialogs, std::function<void()> loaded);
+    // Null before start() and after shutdown().
+    HostSession* session() { return session_.get(); }
+
+    // Polled every 100 ms: a stream that ended by itself, session writes.
+    void poll();
+    // A File menu command (menu_ids::kNew ... kExportChain).
+    void documentCommand(int id);
+    // menu_ids::kUndo or kRedo; true when a step was taken back or redone.
+    bool editCommand(int id);
+    EditMenuState editMenuState() const;
+    // The editor's gestures (IGraphics::GestureListener).
+    void gesture(bool begins);
+    // "Corvane", or "NAME[*] - Corvane" once a document is named or modified.
+    std::string windowTitle() const;
+
+    // Writes the session, then stops audio and MIDI; the instrument stays.
+    // Safe to call more than once.
+    void shutdown();
+    // The callback timing line for stderr; empty unless timing was asked for.
+    std::string callbackReport() const;
+
+    // Help > About: the year and rights holder, then "Built on Apr 29 2023".
+    static std::string aboutText();
+
+private:
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<Corvane> plugin_;
+    std::unique_ptr<MidiInputQueue> midiQueue_;
+    std::unique_ptr<BlockAdapter> adapter_;
+    std::unique_ptr<CallbackTimer> callbackTimer_;
+    std::unique_ptr<MidiBackend> midi_;
+    std::unique_ptr<HostSession> session_;
+    std::unique_ptr<SessionKeeper> keeper_;
+    std::unique_ptr<DocumentCommands> document_;
+    std::unique_ptr<EditHistory> history_;
+};

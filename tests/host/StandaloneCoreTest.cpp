@@ -1,0 +1,105 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+#include "Corvane.h"
+#include "DocumentDialogs.h"
+#include "FakeDevices.h"
+#include "MenuIds.h"
+#include "ParameterIds.h"
+#include "StandaloneCore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoDialogs : DocumentDialogs {
+    std::optional<fs::path> askOpenPath(const FileKind&) override { return std::nullopt; }
+    std::optional<fs::path> askSavePath(const std::string&, const std::string&,
+                                        const FileKind&) override {
+        return std::nullopt;
+    }
+    Answer askSaveChanges(const std::string&) override { return Answer::Cancel; }
+    void showMessage(const std::string&, const std::string&) override {}
+};
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+// The program from start to shutdown without a window: the settings file is
+// written at start, the last session comes back, the File and Edit commands
+// reach the document and the history, and shutdown writes the session and
+// stops audio before anything else goes.
+TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
+    char pattern[] = "/tmp/corvane-core-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = fs::path(pattern) / "Corvane";
+    fs::create_directories(folder);
+    {
+        Corvane last;
+        last.parameterReset();
+        last.setParameterFromUser(param::kCutOff, 1500);
+        std::ofstream(folder / "session.corvane") << last.saveState();
+    }
+
+    std::vector<std::string> deviceLog;
+    std::vector<std::string> boxes;
+    const auto box = [&boxes](const std::string& m, const std::string& c) {
+        boxes.push_back(c + ": " + m);
+    };
+    NoDialogs dialogs;
+    int loads = 0;
+    {
+        StandaloneCore core(folder);
+        core.start(
+            [&deviceLog](int) {
+                auto b = std::make_unique<FakeAudioBackend>();
+                b->list = {{"card", true, 2, 2, {44100, 48000}}};
+                b->defaultIn = b->defaultOut = "card";
+                b->log = &deviceLog;
+                return b;
+            },
+            [](MidiInputQueue&) { return std::make_unique<FakeMidi>(); }, {box, box}, dialogs,
+            [&loads] { ++loads; });
+        ASSERT_NE(core.session(), nullptr);
+        EXPECT_TRUE(core.session()->audioRunning());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_NE(read(folder / "settings.ini").find("outdev=card"), std::string::npos);
+        EXPECT_EQ(core.plugin().param(param::kCutOff)->value(), 1500.0) << "session not restored";
+        EXPECT_EQ(core.plugin().hostName(), "standalone");
+
+        core.gesture(true);
+        core.plugin().setParameterFromUser(param::kTempo, 90);
+        core.gesture(false);
+        const auto edit = core.editMenuState();
+        EXPECT_TRUE(edit.canUndo);
+        EXPECT_FALSE(edit.canRedo);
+        EXPECT_NE(edit.undo, "Undo") << "the item names the step";
+        ASSERT_TRUE(core.editCommand(menu_ids::kUndo));
+        EXPECT_EQ(core.plugin().param(param::kTempo)->value(), 120.0);
+        EXPECT_TRUE(core.editMenuState().canRedo);
+
+        // The restored session counts as unmodified; New returns to the
+        // start-up defaults, taken before the session came back.
+        core.documentCommand(menu_ids::kNew);
+        EXPECT_EQ(loads, 1);
+        EXPECT_EQ(core.plugin().param(param::kCutOff)->value(), 500.0);
+        EXPECT_EQ(core.editMenuState().undo, "Undo New");
+
+        core.plugin().setParameterFromUser(param::kVolume, -30);
+        const std::string made = core.plugin().saveState();
+        core.shutdown();
+        EXPECT_EQ(read(folder / "session.corvane"), made);
+        EXPECT_EQ(core.session(), nullptr);
+        EXPECT_EQ(deviceLog, (std::vector<std::string>{"start card", "stop"}));
+        core.shutdown(); // a second time does nothing
+        EXPECT_EQ(read(folder / "session.corvane"), made);
+    }
+    fs::remove_all(pattern);
+}
