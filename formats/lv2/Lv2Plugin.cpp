@@ -223,6 +223,8 @@ private:
             double i = 0.0, v = 0.0;
             if (index == nullptr || value == nullptr || !number(*index, i) || !number(*value, v))
                 return;
+            // An index the instrument has not (a stray message) is dropped.
+            if (!(i >= 0.0 && i < static_cast<double>(param::kCount))) return;
             if (static_cast<std::size_t>(count) == events_buffer_.size()) return;
             events_buffer_[static_cast<std::size_t>(count++)] =
                 TimedHostEvent::parameter(frame, static_cast<int>(i), v);

@@ -98,7 +98,8 @@ public:
             lv2_atom_object_get(object, messages_.data, &data, 0);
             if (data == nullptr || data->type != messages_.atomVector) return;
             const auto* vector = reinterpret_cast<const LV2_Atom_Vector*>(data);
-            if (vector->body.child_type != messages_.atomDouble ||
+            if (data->size < sizeof(LV2_Atom_Vector_Body) ||
+                vector->body.child_type != messages_.atomDouble ||
                 vector->body.child_size != sizeof(double))
                 return;
             const auto count = (data->size - sizeof(LV2_Atom_Vector_Body)) / sizeof(double);
