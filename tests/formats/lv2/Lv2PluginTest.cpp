@@ -142,7 +142,7 @@ LV2_State_Status restoreText(Lv2TestHost& host, const std::string& text, uint32_
     return iface->restore(lilv_instance_get_handle(host.instance()), retrieve, &source, 0, nullptr);
 }
 
-TEST(Lv2Plugin, HostSyncFollowsTimePositionRollingStoppedAndAfterAJump) {
+TEST(Lv2Plugin, HostSyncFollowsTimePositionRollingStoppedAfterAJumpAndAtANewTempo) {
     constexpr double kRate = 48000.0;
     constexpr int64_t kFrames = 48000 * 3;
     // 100 bpm: a step of 0.15 s. Positions are sent only when the transport
@@ -151,8 +151,12 @@ TEST(Lv2Plugin, HostSyncFollowsTimePositionRollingStoppedAndAfterAJump) {
         {0, true, 0.0, 100.0},
         {64 * 1000, false, 0.0, 100.0},
         {64 * 1500, true, 37.5, 100.0},
+        {64 * 1800, true, 0.0, 150.0},
     };
     segments[1].startBeat = beatAt(segments, 64 * 1000, kRate);
+    // Where the jumped transport stands at the tempo change: 37.5 beats and
+    // 19200 frames of 28800 a beat.
+    segments[3].startBeat = 37.5 + 2.0 / 3.0;
 
     Lv2TestHost host(CORVANE_LV2_BUNDLE);
     std::string error;
