@@ -16,7 +16,8 @@ endforeach()
 
 # The plug-ins likewise, as dh_strip treats shared objects (their exported
 # entry points stay).
-foreach(module lib/lv2/corvane.lv2/corvane.so lib/clap/corvane.clap)
+foreach(module lib/lv2/corvane.lv2/corvane.so lib/lv2/corvane.lv2/corvane_ui.so
+               lib/clap/corvane.clap)
   if(EXISTS "${usr}/${module}")
     execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
                             --strip-unneeded "${usr}/${module}"
@@ -35,3 +36,12 @@ file(REMOVE "${usr}/share/corvane/Roboto-Regular.ttf"
      "${usr}/share/corvane/Roboto-LICENSE-Apache-2.0.txt")
 file(CREATE_LINK "../fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"
      "${usr}/share/corvane/Roboto-Regular.ttf" SYMBOLIC)
+
+# The LV2 editor's bitmaps and font are the ones in /usr/share/corvane, which
+# the package always holds: the bundle links its resources folder there
+# instead of carrying a second copy.
+set(bundle_resources "${usr}/lib/lv2/corvane.lv2/resources")
+if(IS_DIRECTORY "${bundle_resources}")
+  file(REMOVE_RECURSE "${bundle_resources}")
+  file(CREATE_LINK "../../../share/corvane" "${bundle_resources}" SYMBOLIC)
+endif()
