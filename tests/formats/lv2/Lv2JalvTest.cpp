@@ -68,6 +68,12 @@ ImageBuffer crop(const ImageBuffer& p, const IRect& r) {
 class Lv2Jalv : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // A plug-in built with AddressSanitizer needs its runtime loaded
+        // first, which a host program built without it does not do. The
+        // plug-in's code runs under the sanitizer in the lilv host's tests.
+        GTEST_SKIP() << "jalv.gtk3 cannot load a plug-in built with AddressSanitizer";
+#endif
         ASSERT_EQ(std::system("command -v jalv.gtk3 >/dev/null"), 0)
             << "jalv.gtk3 is missing (Debian package jalv, see scripts/setup)";
         display_ = std::make_unique<VirtualDisplay>(1600, 1200);
