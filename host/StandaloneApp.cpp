@@ -10,8 +10,6 @@
 #include "Corvane.h"
 #include "CorvaneLayout.h"
 #include "HostSession.h"
-#include "InstanceLink.h"
-#include "InstanceLock.h"
 #include "MainFrame.h"
 #include "PreferencesDialog.h"
 #include "PreferencesIds.h"
@@ -19,6 +17,7 @@
 #include "RtAudioBackend.h"
 #include "RtMidiBackend.h"
 #include "SettingsFile.h"
+#include "SingleInstance.h"
 #include "StandaloneCore.h"
 #include "WxDocumentDialogs.h"
 
@@ -51,22 +50,10 @@ bool StandaloneApp::OnInit() {
 
     // One instance at a time. The lock and the socket live with the settings.
     const std::filesystem::path folder = settings_file::defaultFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    lock_ = std::make_unique<InstanceLock>();
-    switch (lock_->acquire(folder / "corvane.lock")) {
-    case InstanceLock::Result::Acquired:
-        break;
-    case InstanceLock::Result::HeldElsewhere:
-        // The first instance may still be starting and not listen yet; then
-        // its window comes up by itself.
-        InstanceLink::knock(folder / "corvane.sock");
+    instance_ = std::make_unique<SingleInstance>(folder);
+    if (!instance_->claim()) {
         secondInstance_ = true;
         return true;
-    case InstanceLock::Result::Unavailable:
-        std::cerr << "Corvane: cannot lock " << (folder / "corvane.lock")
-                  << "; a second start will not be noticed\n";
-        break;
     }
 
     signalSources_[0] = g_unix_signal_add(SIGTERM, &closeOnSignal, this);
@@ -88,13 +75,12 @@ bool StandaloneApp::OnInit() {
                      if (frame_ != nullptr) frame_->refreshEditor();
                  });
 
-    link_ = std::make_unique<InstanceLink>();
-    link_->listen(folder / "corvane.sock");
+    instance_->listen();
     StandaloneCore& core = *core_;
     frame_ = new MainFrame(
         core.plugin(),
         {[this] { showPreferences(); }, [this] { shutdown(); },
-         [this] { return link_->takeRaiseRequest(); }, [&core] { core.poll(); },
+         [this] { return instance_->takeRaiseRequest(); }, [&core] { core.poll(); },
          [&core](int id) { core.documentCommand(id); }, [&core] { return core.windowTitle(); },
          [this](int id) { editCommand(id); }, [&core] { return core.editMenuState(); },
          [&core](bool begins) { core.gesture(begins); }});
@@ -117,8 +103,7 @@ int StandaloneApp::OnExit() {
         const std::string report = core_->callbackReport();
         if (!report.empty()) std::cerr << report << '\n';
     }
-    link_.reset();
-    lock_.reset();
+    instance_.reset();
     return wxApp::OnExit();
 }
 

@@ -4,8 +4,7 @@
 #include <wx/app.h>
 
 class DocumentDialogs;
-class InstanceLink;
-class InstanceLock;
+class SingleInstance;
 class MainFrame;
 class StandaloneCore;
 
@@ -34,8 +33,7 @@ private:
     bool closeRequested_ = false;
     class PreferencesDialog* preferences_ = nullptr;
     unsigned signalSources_[2] = {0, 0};
-    std::unique_ptr<InstanceLock> lock_;
-    std::unique_ptr<InstanceLink> link_;
+    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<DocumentDialogs> dialogs_;
     std::unique_ptr<StandaloneCore> core_;
     MainFrame* frame_ = nullptr;

@@ -12,8 +12,6 @@
 #include "Corvane.h"
 #include "CorvaneLayout.h"
 #include "HostSession.h"
-#include "InstanceLink.h"
-#include "InstanceLock.h"
 #include "MainWindow.h"
 #include "ManualFile.h"
 #include "PreferencesDialogWin32.h"
@@ -22,6 +20,7 @@
 #include "RtAudioBackend.h"
 #include "RtMidiBackend.h"
 #include "SettingsFile.h"
+#include "SingleInstance.h"
 #include "StandaloneCore.h"
 #include "Win32DocumentDialogs.h"
 #include "win32/WindowsText.h"
@@ -54,8 +53,7 @@ private:
     void editCommand(int id);
     void readManual();
 
-    std::unique_ptr<InstanceLock> lock_;
-    std::unique_ptr<InstanceLink> link_;
+    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<Win32DocumentDialogs> dialogs_;
     std::unique_ptr<StandaloneCore> core_;
     std::unique_ptr<MainWindow> window_;
@@ -65,22 +63,8 @@ int Application::run() {
     // One instance at a time. The mutex and the raise event are named after
     // files in the settings folder.
     const std::filesystem::path folder = settings_file::defaultFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    lock_ = std::make_unique<InstanceLock>();
-    switch (lock_->acquire(folder / "corvane.lock")) {
-    case InstanceLock::Result::Acquired:
-        break;
-    case InstanceLock::Result::HeldElsewhere:
-        // The first instance may still be starting and not listen yet; then
-        // its window comes up by itself.
-        InstanceLink::knock(folder / "corvane.sock");
-        return 0;
-    case InstanceLock::Result::Unavailable:
-        std::cerr << "Corvane: cannot create the single-instance mutex; a second start will "
-                     "not be noticed\n";
-        break;
-    }
+    instance_ = std::make_unique<SingleInstance>(folder);
+    if (!instance_->claim()) return 0;
 
     core_ = std::make_unique<StandaloneCore>(folder);
     installCorvaneEditor(core_->plugin());
@@ -92,15 +76,14 @@ int Application::run() {
                      if (window_) window_->refreshEditor();
                  });
 
-    link_ = std::make_unique<InstanceLink>();
-    link_->listen(folder / "corvane.sock");
+    instance_->listen();
 
     MainWindow::becomeDpiAware();
     StandaloneCore& core = *core_;
     MainWindow::Actions actions;
     actions.preferences = [this] { showPreferences(); };
     actions.shutdown = [&core] { core.shutdown(); };
-    actions.raiseRequested = [this] { return link_->takeRaiseRequest(); };
+    actions.raiseRequested = [this] { return instance_->takeRaiseRequest(); };
     actions.poll = [&core] { core.poll(); };
     actions.document = [&core](int id) { core.documentCommand(id); };
     actions.title = [&core] { return core.windowTitle(); };
@@ -119,8 +102,7 @@ int Application::run() {
     window_.reset();
     const std::string report = core.callbackReport();
     if (!report.empty()) std::cerr << report << std::endl;
-    link_.reset();
-    lock_.reset();
+    instance_.reset();
     return status;
 }
 
