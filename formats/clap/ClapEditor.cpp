@@ -107,31 +107,22 @@ bool ClapEditor::setParent(const clap_window_t* window) {
 #ifdef _WIN32
     view_ = std::make_unique<EditorView>(static_cast<HWND>(window->win32), *editor_,
                                          [this] { serviceInstrument(); });
-    if (view_->window() == nullptr) view_.reset();
 #else
     view_ = std::make_unique<X11EditorView>(*editor_, window->x11);
-    if (!view_->ok()) view_.reset();
 #endif
+    if (!view_->ok()) view_.reset();
     return view_ != nullptr;
 }
 
 bool ClapEditor::show() {
     if (view_ == nullptr) return false;
-#ifdef _WIN32
-    ShowWindow(view_->window(), SW_SHOW);
-#else
     view_->setVisible(true);
-#endif
     return true;
 }
 
 bool ClapEditor::hide() {
     if (view_ == nullptr) return false;
-#ifdef _WIN32
-    ShowWindow(view_->window(), SW_HIDE);
-#else
     view_->setVisible(false);
-#endif
     return true;
 }
 

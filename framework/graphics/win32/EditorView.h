@@ -41,6 +41,9 @@ public:
     EditorView& operator=(const EditorView&) = delete;
 
     HWND window() const { return hwnd_; }
+    // Whether the window was made.
+    bool ok() const { return hwnd_ != nullptr; }
+    void setVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
     // The editor, or nullptr when it failed to open.
     IGraphics* graphics() const { return graphics_; }
     const std::string& loadError() const { return loadError_; }
