@@ -20,6 +20,7 @@
 
 #include "AudioFileWriter.h"
 #include "ClapTestHost.h"
+#include "HostSyncReference.h"
 #include "ParameterIds.h"
 
 #ifdef _WIN32
@@ -88,28 +89,20 @@ struct SceneEvent {
     ClapTestHost::Event event;
 };
 
-// What the transport says at a call's start: rolling from the song's start
-// for 2.5 s, stopped for 0.5 s, then rolling again from beat 37.5.
-bool transportAt(int64_t frame, double rate, int64_t syncFrom, clap_event_transport_t& t) {
-    if (frame < syncFrom) return false; // the notes' part runs without a transport
-    const double seconds = static_cast<double>(frame - syncFrom) / rate;
-    constexpr double kTempo = 100.0;
-    bool running = true;
-    double beats = seconds * kTempo / 60.0;
-    if (seconds >= 2.5 && seconds < 3.0) {
-        running = false;
-        beats = 2.5 * kTempo / 60.0;
-    } else if (seconds >= 3.0) {
-        beats = 37.5 + (seconds - 3.0) * kTempo / 60.0;
-    }
+// The transport at a call's start, as a CLAP host reports it; none before
+// the first segment (the notes' part runs without a transport).
+bool transportAt(const std::vector<TransportSegment>& segments, int64_t frame, double rate,
+                 clap_event_transport_t& t) {
+    if (frame < segments.front().startFrame) return false;
+    const TransportSegment& s = segmentAt(segments, frame);
     t = {};
     t.header.size = sizeof t;
     t.header.type = CLAP_EVENT_TRANSPORT;
     t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-              (running ? CLAP_TRANSPORT_IS_PLAYING : 0);
-    t.tempo = kTempo;
-    t.song_pos_beats =
-        static_cast<clap_beattime>(beats * static_cast<double>(CLAP_BEATTIME_FACTOR));
+              (s.running ? CLAP_TRANSPORT_IS_PLAYING : 0);
+    t.tempo = s.tempo;
+    t.song_pos_beats = static_cast<clap_beattime>(beatAt(segments, frame, rate) *
+                                                  static_cast<double>(CLAP_BEATTIME_FACTOR));
     return true;
 }
 
@@ -153,6 +146,12 @@ int main(int argc, char** argv) {
     const auto at = [&](double seconds) { return static_cast<int64_t>(seconds * rate); };
     const int64_t syncFrom = at(1.0);
     const int64_t total = at(5.0);
+    // 100 bpm from the song's start for 2.5 s, stopped there (beat 2.5 x
+    // 100 / 60) for 0.5 s, then rolling again from beat 37.5.
+    const std::vector<TransportSegment> segments = {
+        {syncFrom, true, 0.0, 100.0},
+        {syncFrom + at(2.5), false, 2.5 * 100.0 / 60.0, 100.0},
+        {syncFrom + at(3.0), true, 37.5, 100.0}};
     using H = ClapTestHost;
     const std::vector<SceneEvent> scene = {
         {at(0.01) + 5, H::noteOn(0, 36, 100 / 127.0)},
@@ -187,7 +186,7 @@ int main(int argc, char** argv) {
             events.back().header.time = static_cast<uint32_t>(scene[next].frame - start);
         }
         clap_event_transport_t transport{};
-        const bool hasTransport = transportAt(start, rate, syncFrom, transport);
+        const bool hasTransport = transportAt(segments, start, rate, transport);
         left.clear();
         right.clear();
         const auto frames = static_cast<uint32_t>(end - start);
