@@ -11,7 +11,16 @@ void HostBlockStream::reset() {
     currentTime_ = QueuedTime{};
     lastReport_ = QueuedTime{};
     idleDue_ = false;
-    dropped_ = 0;
+}
+
+void HostBlockStream::dropQueuedNotes() {
+    // The queue keeps its order: parameter changes move up, MIDI goes.
+    const std::size_t count = events_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QueuedEvent q = events_.front();
+        events_.pop();
+        if (q.event.kind == TimedHostEvent::Kind::Parameter) events_.push(q);
+    }
 }
 
 void HostBlockStream::queueCall(const TimedHostEvent* events, int eventCount,
@@ -22,7 +31,8 @@ void HostBlockStream::queueCall(const TimedHostEvent* events, int eventCount,
         // the nearest frame that keeps the order.
         const int32_t frame = std::clamp(events[i].frame, last, std::max(0, frameCount - 1));
         last = frame;
-        if (!events_.push(QueuedEvent{hostFrame_ + frame, events[i]})) ++dropped_;
+        if (!events_.push(QueuedEvent{hostFrame_ + frame, events[i]}))
+            dropped_.fetch_add(1, std::memory_order_relaxed);
     }
     if (frameCount <= 0) return; // a call without frames reports no transport
     // Waiting reports belong to calls that start after the last rendered
@@ -51,13 +61,18 @@ double HostBlockStream::steadyPosition(const QueuedTime& report) const {
     return whole;
 }
 
-HostTimeInfo HostBlockStream::timeForBlock(int64_t blockStart) {
-    while (!times_.empty() && times_.front().frame <= blockStart) {
+void HostBlockStream::passTimeForBlock(int64_t start, int64_t end) {
+    while (!times_.empty() && times_.front().frame <= start) {
         currentTime_ = times_.front();
         times_.pop();
     }
-    HostTimeInfo info = currentTime_.info;
-    if (info.samplePosition >= 0.0 && info.transportRunning)
-        info.samplePosition += static_cast<double>(blockStart - currentTime_.frame);
-    return info;
+    IPlugAPP& plugin = driver_.plugin();
+    const double rate = plugin.sampleRate();
+    plugin.setTimeInfo(
+        currentTime_.info.advancedBy(static_cast<double>(start - currentTime_.frame), rate));
+    while (!times_.empty() && times_.front().frame < end) {
+        currentTime_ = times_.front();
+        times_.pop();
+        plugin.addTimeChange(static_cast<int32_t>(currentTime_.frame - start), currentTime_.info);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "FixedQueue.h"
@@ -25,7 +26,8 @@
 //
 // The transport report of a call holds for the frames from the call's start
 // on; each block gets the report in force at its first frame, its position
-// moved on by the frames between, while the transport runs.
+// moved on by the frames between while the transport runs, and the reports
+// of the calls that start inside it at their frames.
 //
 // Threads: reset() while no audio runs; process() on the audio thread. No
 // allocation, lock or wait.
@@ -70,8 +72,12 @@ public:
         idleDue_ = false;
         return due;
     }
-    // Events refused because the queue was full (a host flooding one call).
-    int64_t droppedEvents() const { return dropped_; }
+    // Events refused because the queue was full (a host flooding one call);
+    // read from any thread.
+    uint64_t droppedEvents() const { return dropped_.load(std::memory_order_relaxed); }
+    // A host's reset (audio thread): MIDI waiting for its block is dropped;
+    // parameter changes still take effect.
+    void dropQueuedNotes();
 
 private:
     struct QueuedEvent {
@@ -85,7 +91,10 @@ private:
 
     void queueCall(const TimedHostEvent* events, int eventCount, const HostTimeInfo* time,
                    int frameCount);
-    HostTimeInfo timeForBlock(int64_t blockStart);
+    // Hands the plug-in the transport of the block [start, end): the report
+    // in force at its first frame, moved on to it, and the reports of calls
+    // that start inside the block.
+    void passTimeForBlock(int64_t start, int64_t end);
     double steadyPosition(const QueuedTime& report) const;
 
     // Frames a reported position may stray from the running count and still
@@ -107,7 +116,7 @@ private:
             }
             events_.pop();
         }
-        plugin.setTimeInfo(timeForBlock(start));
+        passTimeForBlock(start, end);
         driver_.renderBlock(blockLeft_.data(), blockRight_.data(), kBlockFrames);
         renderedEnd_ = end;
         if (driver_.idleDue(kBlockFrames)) idleDue_ = true;
@@ -123,5 +132,5 @@ private:
     QueuedTime currentTime_;
     QueuedTime lastReport_;
     bool idleDue_ = false;
-    int64_t dropped_ = 0;
+    std::atomic<uint64_t> dropped_{0};
 };

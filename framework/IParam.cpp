@@ -1,5 +1,6 @@
 #include "IParam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -51,6 +52,10 @@ double IParam::constrain(double v) const {
     if (std::isnan(v)) return v;
     if (v <= min_) return min_;
     if (v >= max_) return max_;
+    // A host's "reset to default" gives the default as the table states it,
+    // even where it lies off the step grid (Drive 36.9 dB), and also when it
+    // travelled as a float.
+    if (std::fabs(v - default_) <= 1e-6 * std::max(1.0, std::fabs(default_))) return default_;
     if (step_ > 0.0) {
         // Snap to the nearest multiple of the step; halves go up. A continuous
         // value that already lies on the grid keeps its exact representation,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -77,9 +78,28 @@ public:
     double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
     void setSampleRate(double rate) { sampleRate_.store(rate, std::memory_order_relaxed); }
 
-    // Host time information, written by the host before each block.
+    // Host time information, written by the host before each block: the
+    // report in force at the block's first frame, and the reports that take
+    // over at later frames of the block (a host call that starts inside it).
+    struct TimeChange {
+        int32_t frame = 0;
+        HostTimeInfo info;
+    };
+    static constexpr int kMaxTimeChanges = 8;
     const HostTimeInfo& timeInfo() const { return timeInfo_; }
-    void setTimeInfo(const HostTimeInfo& info) { timeInfo_ = info; }
+    void setTimeInfo(const HostTimeInfo& info) {
+        timeInfo_ = info;
+        timeChangeCount_ = 0;
+    }
+    // A report taking over at `frame` of the block (after setTimeInfo, in
+    // frame order). When the list is full the newest report replaces the
+    // last one: it supersedes it anyway, a few frames later.
+    void addTimeChange(int32_t frame, const HostTimeInfo& info) {
+        if (timeChangeCount_ == kMaxTimeChanges) --timeChangeCount_;
+        timeChanges_[static_cast<size_t>(timeChangeCount_++)] = TimeChange{frame, info};
+    }
+    int timeChangeCount() const { return timeChangeCount_; }
+    const TimeChange& timeChange(int i) const { return timeChanges_[static_cast<size_t>(i)]; }
 
     void setHost(const std::string& name) { hostName_ = name; }
     const std::string& hostName() const { return hostName_; }
@@ -101,6 +121,8 @@ private:
     std::vector<std::unique_ptr<IParam>> params_;
     std::atomic<double> sampleRate_{44100.0};
     HostTimeInfo timeInfo_;
+    std::array<TimeChange, kMaxTimeChanges> timeChanges_{};
+    int timeChangeCount_ = 0;
     std::string hostName_;
     EditorDelegate* editor_ = nullptr;
     LayoutFunction layout_;

@@ -12,4 +12,8 @@ struct MidiMessage {
     int kind() const { return status >> 4; } // channel ignored
     static constexpr int kNoteOff = 8;
     static constexpr int kNoteOn = 9;
+    static constexpr int kControlChange = 11;
+    // Channel mode messages (controller numbers of a control change).
+    static constexpr uint8_t kAllSoundOff = 120;
+    static constexpr uint8_t kAllNotesOff = 123;
 };

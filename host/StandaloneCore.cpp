@@ -1,5 +1,7 @@
 #include "StandaloneCore.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -51,6 +53,7 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
 
     // The last session comes back after the stream has started, so that the
     // stream's own reset does not undo any of it.
+    midiWarning_ = boxes.warning;
     keeper_ = std::make_unique<SessionKeeper>(*plugin_, store_->folder(), std::move(boxes.warning));
     keeper_->restore();
     document_ = std::make_unique<DocumentCommands>(*plugin_, dialogs, defaults, std::move(loaded));
@@ -63,6 +66,20 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
 void StandaloneCore::poll() {
     if (session_) session_->checkStream();
     if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
+    reportLostMidi();
+}
+
+void StandaloneCore::reportLostMidi() {
+    // More MIDI at once than the input and the instrument hold: told once in
+    // a box, and on the standard error stream whenever the count grows.
+    const uint64_t lost = plugin_->droppedMidiMessages() + (midiQueue_ ? midiQueue_->dropped() : 0);
+    if (lost == reportedMidiLoss_) return;
+    const std::string text = std::to_string(lost) +
+                             " MIDI messages were dropped: more arrived at once than Corvane "
+                             "can take. Check the MIDI input for a device that floods it.";
+    std::fprintf(stderr, "Corvane: %s\n", text.c_str());
+    if (reportedMidiLoss_ == 0 && midiWarning_) midiWarning_(text, "MIDI input");
+    reportedMidiLoss_ = lost;
 }
 
 void StandaloneCore::documentCommand(int id) {

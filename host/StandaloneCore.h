@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +83,8 @@ public:
     static std::string aboutText();
 
 private:
+    void reportLostMidi();
+
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<Corvane> plugin_;
     std::unique_ptr<MidiInputQueue> midiQueue_;
@@ -92,4 +95,6 @@ private:
     std::unique_ptr<SessionKeeper> keeper_;
     std::unique_ptr<DocumentCommands> document_;
     std::unique_ptr<EditHistory> history_;
+    MessageBox midiWarning_;
+    uint64_t reportedMidiLoss_ = 0;
 };

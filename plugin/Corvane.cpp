@@ -5,7 +5,10 @@
 #include "ParameterIds.h"
 #include "ParameterTable.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "Rounding.h"
 
 Corvane::Corvane() : IPlugAPP(corvaneConfig()) {
     declareParameters(*this);
@@ -25,6 +28,11 @@ void Corvane::resetCallback() {
     pendingSettings_.applyTo(voice_);
     voice_.resetForPlayback(sampleRate());
     sequencer_.setRate(sampleRate());
+    midiQueue_.clear();
+    streamFrame_ = 0;
+    stepLog_.clear();
+    hostStopped_ = false;
+    hostModeLastBlock_ = false;
 }
 
 void Corvane::handleNote(int key, int velocity, SyncMode mode) {
@@ -62,6 +70,11 @@ void Corvane::postGridFromEditorThread() {
 
 void Corvane::takeMidi(const MidiMessage& message, SyncMode mode) {
     const int kind = message.kind();
+    if (kind == MidiMessage::kControlChange && (message.data1 == MidiMessage::kAllSoundOff ||
+                                                message.data1 == MidiMessage::kAllNotesOff)) {
+        releaseAllNotes(mode);
+        return;
+    }
     switch (mode) {
     case SyncMode::MidiPlay:
     case SyncMode::KeySync:
@@ -79,32 +92,112 @@ void Corvane::takeMidi(const MidiMessage& message, SyncMode mode) {
     }
 }
 
+void Corvane::releaseAllNotes(SyncMode mode) {
+    PatternSequencer& seq = sequencer();
+    voice_.releaseAllKeys();
+    seq.gateCountdown = 0;
+    seq.slideNext = false;
+    // In "Key Sync" the held keys run the pattern: with them gone it stops,
+    // as at the release of the last key.
+    if (mode == SyncMode::KeySync) {
+        seq.stop();
+        voice_.followSequencer(-1);
+    }
+}
+
+void Corvane::releaseNotesFromHost() {
+    midiQueue_.clear();
+    releaseAllNotes(sequencer().syncMode);
+}
+
+bool Corvane::beginHostSegment(const HostTimeInfo& info, int frames) {
+    HostAlignment::Position position;
+    position.tempo = info.tempo;
+    const bool playing =
+        info.transportRunning &&
+        info.musicalPosition(sampleRate(), position.beat, position.barStart, position.barLength);
+    if (playing) {
+        if (hostStopped_) {
+            // A restart: the line it starts on plays, and the output is whole again.
+            hostStopped_ = false;
+            host_.forgetLastLine();
+        }
+        host_.follow(sequencer(), position, sampleRate(), frames);
+    }
+    return playing;
+}
+
+double Corvane::renderStoppedHostFrame() {
+    PatternSequencer& seq = sequencer();
+    if (!hostStopped_) {
+        // The transport stopped: the sounding note ends and the output fades
+        // out over a few milliseconds instead of stopping mid-waveform. The
+        // voice goes on rendering, so a restart starts from its decayed state
+        // rather than a frozen tail.
+        hostStopped_ = true;
+        seq.gateCountdown = 0;
+        seq.slideNext = false;
+        stopFadeLength_ = std::max(1.0, roundHalfUp(sampleRate() * kStopFadeSeconds));
+        stopFadeLeft_ = stopFadeLength_;
+    }
+    voice_.endNote();
+    if (voice_.awaitingFirstNote()) return 0.0;
+    const double out = voice_.renderSample();
+    if (stopFadeLeft_ <= 0.0) return 0.0;
+    const double gain = stopFadeLeft_ / stopFadeLength_;
+    stopFadeLeft_ -= 1.0;
+    return out * gain;
+}
+
 void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCount) {
     pendingSettings_.applyTo(voice_);
     PatternSequencer& seq = sequencer();
     const HostTimeInfo& host = timeInfo();
 
     stepSender.post(makeValueRecord(kStepTag, seq.stepIndex));
-    SyncMode mode = seq.syncMode;
-    if (mode == SyncMode::HostSync) seq.tempo = host.tempo;
-    if ((mode == SyncMode::HostSync || mode == SyncMode::InternalSync) && !seq.sequencerRunning)
+    // The mode is read once per block, like every other edit from the editor
+    // thread, so a block runs under one mode from start to end.
+    const SyncMode mode = seq.syncMode;
+    const bool hostMode = mode == SyncMode::HostSync;
+    seq.hostTempo = hostMode ? host.tempo : 0.0;
+    if (!hostMode) {
+        hostStopped_ = false;
+        // Leaving the host's mode: the clock counts on from at most one step
+        // at "Tempo", whatever the host's countdown held.
+        if (hostModeLastBlock_)
+            seq.samplesToNextStep = static_cast<int32_t>(std::min(
+                static_cast<double>(seq.samplesToNextStep), roundHalfUp(seq.stepLength())));
+    }
+    hostModeLastBlock_ = hostMode;
+    if ((hostMode || mode == SyncMode::InternalSync) && !seq.sequencerRunning)
         handleNote(36, 64, mode);
     if (mode != SyncMode::Stop && seq.gridDirty) postGridFromAudioThread();
 
-    // The mode is read once per block, like every other edit from the editor
-    // thread, so a block runs under one mode from start to end.
-    const bool hostPlaying = host.samplePosition >= 0.0 && host.transportRunning;
-    const bool clocked =
-        mode == SyncMode::KeySync || mode == SyncMode::HostSync || mode == SyncMode::InternalSync;
+    const bool clocked = mode == SyncMode::KeySync || hostMode || mode == SyncMode::InternalSync;
     double* left = outputs[0];
     double* right = outputs[1];
+    // Host reports take effect at the block's first frame and at the frames
+    // of the host calls that start inside it.
+    int change = 0;
+    int segmentEnd = 0;
+    bool hostPlaying = false;
     for (int i = 0; i < frameCount; ++i) {
-        if (mode == SyncMode::HostSync) {
+        if (hostMode) {
+            if (i == segmentEnd) {
+                const HostTimeInfo* info = &host;
+                segmentEnd = frameCount;
+                while (change < timeChangeCount() && timeChange(change).frame <= i)
+                    info = &timeChange(change++).info; // reports for the same frame: the last holds
+                if (change < timeChangeCount())
+                    segmentEnd = std::clamp<int>(timeChange(change).frame, i + 1, frameCount);
+                hostPlaying = beginHostSegment(*info, segmentEnd - i);
+            }
             if (!hostPlaying) {
-                left[i] = right[i] = 0.0;
+                while (const MidiMessage* m = midiQueue_.takeDue(i))
+                    takeMidi(*m, mode);
+                left[i] = right[i] = renderStoppedHostFrame();
                 continue;
             }
-            host_.align(seq, i, host.samplePosition, host.tempo, sampleRate());
         } else if (mode == SyncMode::InternalSync) {
             chain_.advance(seq);
         }
@@ -116,16 +209,25 @@ void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCoun
             left[i] = right[i] = 0.0;
             continue;
         }
-        if (clocked) seq.clockFrame(voice_, voice_.baseNote());
+        if (clocked) {
+            const int32_t step = seq.stepIndex;
+            if (seq.clockFrame(voice_, voice_.baseNote()))
+                stepLog_.add(streamFrame_ + i, step >= 0 && step < Pattern::kSteps ? step : 0);
+        }
         left[i] = right[i] = voice_.renderSample();
     }
 
-    host_.expectNext(host.samplePosition, frameCount);
+    streamFrame_ += frameCount;
     midiQueue_.flush(frameCount);
 }
 
 void Corvane::applyModeSwitch(int index) {
     PatternSequencer& seq = sequencer();
+    // The five switches act as one radio group whoever turns one on (the
+    // editor, a host's automation, a saved state): the others go off, so the
+    // state and what a host shows agree with the mode.
+    for (int i = param::kStop; i <= param::kMidiPlay; ++i)
+        if (i != index) param(i)->set(0.0);
     switch (index) {
     case param::kStop:
         seq.syncMode = SyncMode::Stop;

@@ -9,6 +9,7 @@
 #include "PatternChain.h"
 #include "SenderChannel.h"
 #include "SenderRecord.h"
+#include "StepLog.h"
 #include "SynthVoice.h"
 #include "VoiceSettingsMailbox.h"
 
@@ -55,6 +56,14 @@ public:
     // it; otherwise the voice plays it as a keyboard key. A pending request to
     // forget held keys (from a mode switch) is served first.
     void handleNote(int key, int velocity, SyncMode mode);
+    // A host's reset (audio thread): MIDI still waiting is dropped and every
+    // note ends, as with All Notes Off.
+    void releaseNotesFromHost();
+    // MIDI messages dropped because more arrived in one block than the queue
+    // holds (any thread).
+    uint64_t droppedMidiMessages() const { return midiQueue_.dropped(); }
+    // When the clock played its latest steps (see StepLog).
+    const StepLog& stepLog() const { return stepLog_; }
 
     // --- for an edit history (user-interface thread) ---
     // The steps of pattern p (0..23) as they are now.
@@ -88,6 +97,14 @@ private:
     void postGridFromEditorThread();
     void applyModeSwitch(int index);
     void takeMidi(const MidiMessage& message, SyncMode mode);
+    // All Notes Off, All Sound Off, a host's reset: held keys are forgotten
+    // and the sounding note ends; in "Key Sync" the pattern stops.
+    void releaseAllNotes(SyncMode mode);
+    // "Host Sync": takes a host report at a frame of the block, for `frames`
+    // frames; returns whether the host's transport plays there.
+    bool beginHostSegment(const HostTimeInfo& info, int frames);
+    // "Host Sync" with the transport stopped: one output frame.
+    double renderStoppedHostFrame();
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
     void mirrorPatternKeys();
@@ -102,5 +119,14 @@ private:
     // call (user-interface thread only; -1: none). The pattern channel has the
     // audio thread as its one producer, so the editor side does not post there.
     int32_t patternToShow_ = -1;
+    // Audio thread: frames rendered since the stream started, the steps' log,
+    // and the fade-out after the host's transport stopped.
+    static constexpr double kStopFadeSeconds = 0.005;
+    int64_t streamFrame_ = 0;
+    StepLog stepLog_;
+    bool hostStopped_ = false;
+    bool hostModeLastBlock_ = false;
+    double stopFadeLength_ = 1.0;
+    double stopFadeLeft_ = 0.0;
     CommandNote commandNote_; // user-interface thread only
 };

@@ -2,30 +2,22 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 bool MidiQueue::makeRoom() {
     if (back_ < store_.size()) return true;
-    if (front_ > 0) {
-        std::move(store_.begin() + static_cast<std::ptrdiff_t>(front_),
-                  store_.begin() + static_cast<std::ptrdiff_t>(back_), store_.begin());
-        back_ -= front_;
-        front_ = 0;
-        return true;
-    }
-    try {
-        store_.resize(store_.size() + kGrowth);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
+    if (front_ == 0) return false;
+    std::move(store_.begin() + static_cast<std::ptrdiff_t>(front_),
+              store_.begin() + static_cast<std::ptrdiff_t>(back_), store_.begin());
+    back_ -= front_;
+    front_ = 0;
     return true;
 }
 
 bool MidiQueue::add(const MidiMessage& message) {
-    if (!makeRoom()) return false;
+    if (!makeRoom()) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
     if (back_ == front_ || message.offset >= store_[back_ - 1].offset) {
         store_[back_++] = message;
         return true;

@@ -14,7 +14,7 @@ int32_t toFrames(double x) {
 } // namespace
 
 double PatternSequencer::stepLength() const {
-    const double t = tempo;
+    const double t = clockTempo();
     if (!(t > 0.0)) return 0.0;
     return (60.0 / t) * 0.25 * sequencerRate;
 }
@@ -62,7 +62,7 @@ void PatternSequencer::playStep(NoteTarget& voice, int baseNote) {
         gateCountdown = kHeld; // held into the next step, which glides
         slideNext = true;
     } else {
-        const double g = (pat.gateLength * sequencerRate) * ((60.0 / tempo) * 0.25);
+        const double g = (pat.gateLength * sequencerRate) * ((60.0 / clockTempo()) * 0.25);
         gateCountdown = toFrames(roundHalfUp(g));
         slideNext = false;
     }

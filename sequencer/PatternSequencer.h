@@ -64,7 +64,8 @@ public:
     // the next step and plays it on the voice, transposed by baseNote (-1: none).
     // A template so that a final voice class is called directly on this
     // per-frame path; the step itself goes through the NoteTarget interface.
-    template <class Voice> void clockFrame(Voice& voice, int baseNote) {
+    // Returns whether a step was played on this frame.
+    template <class Voice> bool clockFrame(Voice& voice, int baseNote) {
         const bool running = sequencerRunning;
         const int32_t c = gateCountdown - 1;
         gateCountdown = c;
@@ -74,18 +75,22 @@ public:
         } else if (c == 0 || !running) {
             voice.endNote();
         }
-        if (!running) return;
+        if (!running) return false;
         if (samplesToNextStep > 0) {
             --samplesToNextStep;
-            return;
+            return false;
         }
         playStep(voice, baseNote);
+        return true;
     }
     // The countdown has run out: schedule the next step and play this one.
     void playStep(NoteTarget& voice, int baseNote);
-    // Frames from one step to the next at the current tempo and rate, before the
+    // Frames from one step to the next at the clock's tempo and rate, before the
     // error correction (a sixteenth note). Zero when the tempo is not positive.
     double stepLength() const;
+    // The tempo the clock runs on: the host's while it drives the clock, else
+    // the instrument's own "Tempo".
+    double clockTempo() const { return hostTempo > 0.0 ? hostTempo : static_cast<double>(tempo); }
     // Starts the pattern from step 0; its first step plays on the next clock
     // frame, with no gate pending and no slide carried over.
     void start();
@@ -103,6 +108,9 @@ public:
     Relaxed<bool> sequencerRunning{false};
     Relaxed<bool> clearNotesRequest{false};
     Relaxed<double> tempo{140.0};
+    // The host's tempo while it drives the clock (audio thread); 0: none. Kept
+    // apart from "Tempo", so leaving the host's mode returns to the setting.
+    double hostTempo = 0.0;
     double sequencerRate = 44100.0;
     int32_t samplesToNextStep = 0;
     int32_t stepIndex = 0;

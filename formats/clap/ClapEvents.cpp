@@ -20,11 +20,23 @@ bool convertClapEvent(const clap_event_header_t& header, TimedHostEvent& out) {
     if (header.space_id != CLAP_CORE_EVENT_SPACE_ID) return false;
     const auto frame = static_cast<int32_t>(header.time);
     switch (header.type) {
+    case CLAP_EVENT_NOTE_CHOKE:
     case CLAP_EVENT_NOTE_ON:
     case CLAP_EVENT_NOTE_OFF: {
         const auto& note = reinterpret_cast<const clap_event_note_t&>(header);
-        if (note.key < 0 || note.key > 127) return false; // "every key" is not a key
         const bool on = header.type == CLAP_EVENT_NOTE_ON;
+        // A note-off for every key (-1) ends every note, as MIDI's All Notes
+        // Off does; a choke silences, as All Sound Off. The voice is
+        // monophonic, so a choke of one key silences it as well.
+        if (header.type == CLAP_EVENT_NOTE_CHOKE || (!on && note.key == -1)) {
+            const uint8_t controller = header.type == CLAP_EVENT_NOTE_CHOKE
+                                           ? MidiMessage::kAllSoundOff
+                                           : MidiMessage::kAllNotesOff;
+            out = TimedHostEvent::midiMessage(
+                frame, static_cast<uint8_t>(0xB0 | channelOf(note.channel)), controller, 0);
+            return true;
+        }
+        if (note.key < 0 || note.key > 127) return false;
         const auto status = static_cast<uint8_t>((on ? 0x90 : 0x80) | channelOf(note.channel));
         out = TimedHostEvent::midiMessage(frame, status, static_cast<uint8_t>(note.key),
                                           on ? midiVelocity(note.velocity) : 0);
@@ -51,19 +63,29 @@ bool convertClapTransport(const clap_event_transport_t* transport, double sample
                           HostTimeInfo& out) {
     if (transport == nullptr) return false;
     out = HostTimeInfo{};
-    const bool hasTempo = (transport->flags & CLAP_TRANSPORT_HAS_TEMPO) != 0;
-    if (hasTempo && transport->tempo > 0.0) out.tempo = transport->tempo;
-    out.transportRunning = (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
-    // The bar the instrument aligns to is four beats at the current tempo, so
-    // the beat position converted at that tempo keeps steps on the host's beats.
-    if (hasTempo && (transport->flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0) {
-        const double beats = static_cast<double>(transport->song_pos_beats) /
-                             static_cast<double>(CLAP_BEATTIME_FACTOR);
-        out.samplePosition = beats * 60.0 / out.tempo * sampleRate;
-    } else if ((transport->flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) != 0) {
+    const uint32_t flags = transport->flags;
+    if ((flags & CLAP_TRANSPORT_HAS_TEMPO) != 0 && transport->tempo > 0.0) {
+        out.tempo = transport->tempo;
+        if (std::isfinite(transport->tempo_inc)) out.tempoIncrement = transport->tempo_inc;
+    }
+    out.transportRunning = (flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    if ((flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0 && transport->tsig_num > 0 &&
+        transport->tsig_denom > 0) {
+        out.beatsPerBar = transport->tsig_num;
+        out.beatUnit = transport->tsig_denom;
+    }
+    // The musical position decides the step; the seconds are only for a host
+    // that gives nothing else (they map to beats at the current tempo only).
+    if ((flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0) {
+        const auto factor = static_cast<double>(CLAP_BEATTIME_FACTOR);
+        out.hasBeatPosition = true;
+        out.beatPosition = static_cast<double>(transport->song_pos_beats) / factor;
+        out.hasBarStart = true;
+        out.barStartBeats = static_cast<double>(transport->bar_start) / factor;
+    } else if ((flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) != 0 && sampleRate > 0.0) {
         out.samplePosition = static_cast<double>(transport->song_pos_seconds) /
                              static_cast<double>(CLAP_SECTIME_FACTOR) * sampleRate;
+        if (!(out.samplePosition >= 0.0)) out.samplePosition = -1.0; // before the song's start
     }
-    if (!(out.samplePosition >= 0.0)) out.samplePosition = -1.0; // before the song's start
     return true;
 }

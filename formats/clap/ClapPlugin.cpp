@@ -15,6 +15,7 @@
 #include "ClapEditor.h"
 #include "ClapEvents.h"
 #include "CorvaneProcessor.h"
+#include "HostCallFeeder.h"
 #include "ParameterIds.h"
 
 namespace {
@@ -22,7 +23,6 @@ namespace {
 constexpr const char* kPluginId = "com.velmora.corvane";
 // A state larger than this is not one the instrument wrote.
 constexpr std::size_t kLargestState = 16u << 20;
-constexpr std::size_t kEventsPerCall = 4096;
 
 const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEATURE_SYNTHESIZER,
                            CLAP_PLUGIN_FEATURE_STEREO, nullptr};
@@ -59,10 +59,10 @@ public:
         plugin_.deactivate = [](const clap_plugin_t* p) { self(p)->active_ = false; };
         plugin_.start_processing = [](const clap_plugin_t*) { return true; };
         plugin_.stop_processing = [](const clap_plugin_t*) {};
-        // The instrument's reset rebuilds wave tables, a job for the main
-        // thread; CLAP calls reset on the audio thread, so the stream goes on
-        // and a full reset comes with the host's next activation.
-        plugin_.reset = [](const clap_plugin_t*) {};
+        // CLAP calls reset on the audio thread: every note ends and MIDI
+        // still waiting is dropped there. The wave tables are rebuilt only
+        // with the host's next activation (a job for the main thread).
+        plugin_.reset = [](const clap_plugin_t* p) { self(p)->processor_.resetFromHost(); };
         plugin_.process = [](const clap_plugin_t* p, const clap_process_t* process) {
             return self(p)->process(*process);
         };
@@ -95,35 +95,65 @@ public:
         if (process.audio_outputs_count < 1 || process.audio_outputs[0].channel_count < 2 ||
             process.audio_outputs[0].data32 == nullptr)
             return CLAP_PROCESS_ERROR;
-        const int eventCount = takeEvents(process.in_events);
         HostTimeInfo time;
         const bool hasTime = convertClapTransport(process.transport, rate_, time);
         float* const* out = process.audio_outputs[0].data32;
-        processor_.process(events_.data(), eventCount, hasTime ? &time : nullptr, out[0], out[1],
-                           static_cast<int>(process.frames_count));
+        feeder_.begin(out[0], out[1], static_cast<int>(process.frames_count),
+                      hasTime ? &time : nullptr);
+        feedEvents(process.in_events);
+        feeder_.end();
         for (uint32_t c = 2; c < process.audio_outputs[0].channel_count; ++c)
             std::fill_n(out[c], process.frames_count, 0.0f);
         gui_.drainTo(process.out_events);
+        tellHostOfSwitches(process.out_events, static_cast<int>(process.frames_count));
         if (processor_.mainThreadWorkWaiting()) host_->request_callback(host_);
         return CLAP_PROCESS_CONTINUE;
     }
 
-    // The host's events the instrument takes, in the call's order.
-    int takeEvents(const clap_input_events_t* in) {
-        if (in == nullptr) return 0;
+    // Sync switches the instrument turned off by itself (the radio group)
+    // reach the host as value events at the call's last frame.
+    void tellHostOfSwitches(const clap_output_events_t* out, int frames) {
+        processor_.tellHostOfSwitches([&](int index, double value) {
+            if (out == nullptr || !isHostParameter(static_cast<clap_id>(index))) return;
+            clap_event_param_value_t event{};
+            event.header.size = sizeof event;
+            event.header.time = static_cast<uint32_t>(frames > 0 ? frames - 1 : 0);
+            event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+            event.header.type = CLAP_EVENT_PARAM_VALUE;
+            event.param_id = static_cast<clap_id>(index);
+            event.note_id = -1;
+            event.port_index = -1;
+            event.channel = -1;
+            event.key = -1;
+            event.value = value;
+            out->try_push(out, &event.header);
+        });
+    }
+
+    // The host's events the instrument takes, in the call's order, into the
+    // feeder: notes, MIDI, changes of the parameters it shows, and transport
+    // events inside the call.
+    void feedEvents(const clap_input_events_t* in) {
+        if (in == nullptr) return;
         const uint32_t size = in->size(in);
-        int count = 0;
-        for (uint32_t i = 0; i < size && static_cast<std::size_t>(count) < events_.size(); ++i) {
+        for (uint32_t i = 0; i < size; ++i) {
             const clap_event_header_t* header = in->get(in, i);
             if (header == nullptr) continue;
+            if (header->space_id == CLAP_CORE_EVENT_SPACE_ID &&
+                header->type == CLAP_EVENT_TRANSPORT) {
+                HostTimeInfo time;
+                if (convertClapTransport(reinterpret_cast<const clap_event_transport_t*>(header),
+                                         rate_, time))
+                    feeder_.transport(static_cast<int>(header->time), time);
+                continue;
+            }
             TimedHostEvent event;
             if (!convertClapEvent(*header, event)) continue;
             if (event.kind == TimedHostEvent::Kind::Parameter &&
                 !isHostParameter(event.parameterIndex))
                 continue;
-            events_[static_cast<std::size_t>(count++)] = event;
+            feeder_.event(event);
         }
-        return count;
     }
 
     bool isHostParameter(clap_id id) const { return id < exposed_.size() && exposed_[id]; }
@@ -148,17 +178,24 @@ public:
 
     void flush(const clap_input_events_t* in, const clap_output_events_t* out) {
         gui_.drainTo(out);
-        const int count = takeEvents(in);
         if (!active_) {
             // No audio runs: the main thread applies the changes itself.
-            for (int i = 0; i < count; ++i)
-                if (events_[static_cast<std::size_t>(i)].kind == TimedHostEvent::Kind::Parameter)
-                    processor_.setParameter(events_[static_cast<std::size_t>(i)].parameterIndex,
-                                            events_[static_cast<std::size_t>(i)].value);
+            if (in == nullptr) return;
+            const uint32_t size = in->size(in);
+            for (uint32_t i = 0; i < size; ++i) {
+                const clap_event_header_t* header = in->get(in, i);
+                TimedHostEvent event;
+                if (header == nullptr || !convertClapEvent(*header, event)) continue;
+                if (event.kind == TimedHostEvent::Kind::Parameter &&
+                    isHostParameter(event.parameterIndex))
+                    processor_.setParameter(event.parameterIndex, event.value);
+            }
             return;
         }
         // Active: the changes take the audio path and land before the next block.
-        processor_.process(events_.data(), count, nullptr, nullptr, nullptr, 0);
+        feeder_.begin(nullptr, nullptr, 0, nullptr);
+        feedEvents(in);
+        feeder_.end();
     }
 
     // --- state ---
@@ -203,7 +240,7 @@ private:
     CorvaneProcessor processor_;
     std::atomic<bool> active_{false};
     ClapEditor gui_{host_, processor_, active_};
-    std::array<TimedHostEvent, kEventsPerCall> events_{};
+    HostCallFeeder feeder_{processor_};
     std::array<bool, param::kCount> exposed_{};
     double rate_ = 44100.0;
 };

@@ -3,8 +3,12 @@
 #include "ParameterExport.h"
 #include "ParameterIds.h"
 
+#include <cstdio>
+
 CorvaneProcessor::CorvaneProcessor() : hostParameters_(automatableParameters(plugin_)) {
     plugin_.parameterReset();
+    for (std::size_t k = 0; k < told_.size(); ++k)
+        told_[k] = plugin_.param(kFirstSwitch + static_cast<int>(k))->value();
 }
 
 bool CorvaneProcessor::appliesOnAudioThread(int index) {
@@ -36,10 +40,17 @@ void CorvaneProcessor::process(const TimedHostEvent* events, int eventCount,
     stream_.process(events, eventCount, time, left, right, frameCount,
                     [this](int index, double value) {
                         if (index < 0 || index >= plugin_.paramCount()) return;
-                        if (appliesOnAudioThread(index))
+                        if (appliesOnAudioThread(index)) {
                             plugin_.setParameterFromUser(index, value);
-                        else
-                            deferred_.push(DeferredChange{index, value});
+                            if (index >= kFirstSwitch && index < kFirstSwitch + 5)
+                                told_[static_cast<std::size_t>(index - kFirstSwitch)] =
+                                    plugin_.param(index)->value();
+                        } else if (index == param::kDrive) {
+                            pendingDrive_.store(value, std::memory_order_relaxed);
+                            driveWaiting_.store(true, std::memory_order_release);
+                        } else if (!deferred_.push(DeferredChange{index, value})) {
+                            lostCommands_.fetch_add(1, std::memory_order_relaxed);
+                        }
                     });
     if (stream_.takeIdleDue()) idleDue_.store(true, std::memory_order_release);
 }
@@ -51,6 +62,10 @@ void CorvaneProcessor::setParameter(int index, double value) {
 
 bool CorvaneProcessor::serviceMainThread() {
     bool any = false;
+    if (driveWaiting_.exchange(false, std::memory_order_acquire)) {
+        plugin_.setParameterFromUser(param::kDrive, pendingDrive_.load(std::memory_order_relaxed));
+        any = true;
+    }
     DeferredChange change;
     while (deferred_.pop(change)) {
         plugin_.setParameterFromUser(change.index, change.value);
@@ -60,9 +75,32 @@ bool CorvaneProcessor::serviceMainThread() {
         plugin_.idleCallback();
         any = true;
     }
+    const uint64_t lost = lostEvents();
+    if (lost != reportedLoss_) {
+        const std::string text = "Corvane: " + std::to_string(lost - reportedLoss_) +
+                                 " host events or MIDI messages were lost (" +
+                                 std::to_string(lost) +
+                                 " in all): more arrived at once than the instrument holds.";
+        reportedLoss_ = lost;
+        if (reportLoss_)
+            reportLoss_(text);
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
     return any;
 }
 
+void CorvaneProcessor::resetFromHost() {
+    stream_.dropQueuedNotes();
+    plugin_.releaseNotesFromHost();
+}
+
+uint64_t CorvaneProcessor::lostEvents() const {
+    return stream_.droppedEvents() + plugin_.droppedMidiMessages() +
+           lostCommands_.load(std::memory_order_relaxed);
+}
+
 bool CorvaneProcessor::mainThreadWorkWaiting() const {
-    return !deferred_.empty() || idleDue_.load(std::memory_order_acquire);
+    return !deferred_.empty() || driveWaiting_.load(std::memory_order_acquire) ||
+           idleDue_.load(std::memory_order_acquire);
 }

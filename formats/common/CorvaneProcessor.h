@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +11,7 @@
 #include "Corvane.h"
 #include "HostBlockStream.h"
 #include "HostDriver.h"
+#include "ParameterIds.h"
 #include "SpscRing.h"
 
 // The instrument as every plug-in format drives it: the format adapters
@@ -18,9 +23,17 @@
 // a wave table and the pattern commands post the grid to the editor, both
 // jobs of the editing thread: those changes are passed to the main thread
 // and take effect at its next service call (a little later than their frame).
+// Drive keeps only its newest value (a ramp the main thread falls behind on
+// ends on its last value, rebuilt once); the commands, which must each run,
+// wait in a small ring.
+//
+// Nothing a host sends is lost silently: events that find no room (a host
+// flooding one call, or one block of MIDI beyond the instrument's queue) are
+// counted, and the main thread's service call reports the loss.
 //
 // Threads: construction, activate, setParameter, serviceMainThread and the
-// state calls on the main thread; process on the audio thread.
+// state calls on the main thread; process and resetFromHost on the audio
+// thread; lostEvents from any thread.
 class CorvaneProcessor {
 public:
     static constexpr int kLatencyFrames = HostBlockStream::kLatencyFrames;
@@ -45,6 +58,31 @@ public:
     // was waiting.
     bool serviceMainThread();
     bool mainThreadWorkWaiting() const;
+    // A host's reset while the stream goes on (audio thread): notes still
+    // waiting are dropped and every note ends.
+    void resetFromHost();
+
+    // The sync switches act as one radio group: turning one on turns the
+    // others off in the instrument. Calls tell(index, value) for each switch
+    // whose value the host was not told yet (audio thread, after process), so
+    // a format can pass the change on to its host.
+    template <class Tell> void tellHostOfSwitches(Tell&& tell) {
+        for (std::size_t k = 0; k < told_.size(); ++k) {
+            const int index = kFirstSwitch + static_cast<int>(k);
+            const double v = plugin_.param(index)->value();
+            if (v == told_[k]) continue;
+            told_[k] = v;
+            tell(index, v);
+        }
+    }
+
+    // Host events and MIDI messages lost so far (see above).
+    uint64_t lostEvents() const;
+    // Where serviceMainThread reports a loss (main thread); by default the
+    // standard error stream.
+    void setLossReporter(std::function<void(const std::string&)> report) {
+        reportLoss_ = std::move(report);
+    }
 
     std::string saveState() const { return plugin_.saveState(); }
     bool loadState(std::string_view text, std::string& reason) {
@@ -60,10 +98,17 @@ private:
         double value = 0.0;
     };
 
+    static constexpr int kFirstSwitch = param::kStop; // the five sync switches, in a row
     Corvane plugin_;
+    std::array<double, 5> told_{}; // the switches' values as the host knows them (audio thread)
     HostDriver driver_{plugin_};
     HostBlockStream stream_{driver_};
     std::vector<int> hostParameters_;
-    SpscRing<DeferredChange, 1024> deferred_;
+    SpscRing<DeferredChange, 64> deferred_;
+    std::atomic<double> pendingDrive_{0.0};
+    std::atomic<bool> driveWaiting_{false};
+    std::atomic<uint64_t> lostCommands_{0};
     std::atomic<bool> idleDue_{false};
+    uint64_t reportedLoss_ = 0; // main thread
+    std::function<void(const std::string&)> reportLoss_;
 };

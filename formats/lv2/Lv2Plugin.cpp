@@ -20,13 +20,13 @@
 
 #include "CorvaneProcessor.h"
 #include "EditorRecordQueue.h"
+#include "HostCallFeeder.h"
 #include "Lv2Messages.h"
 #include "Lv2Ports.h"
+#include "Lv2Position.h"
 #include "ParameterIds.h"
 
 namespace {
-
-constexpr std::size_t kEventsPerCall = 4096;
 
 // What the worker is asked to do: the first byte of a work request.
 enum WorkKind : uint8_t { kService = 0, kCommand = 1, kUiOpen = 2 };
@@ -45,19 +45,15 @@ struct Uris {
           atomInt(map->map(map->handle, LV2_ATOM__Int)),
           atomFloat(map->map(map->handle, LV2_ATOM__Float)),
           atomDouble(map->map(map->handle, LV2_ATOM__Double)),
-          timePosition(map->map(map->handle, LV2_TIME__Position)),
-          timeFrame(map->map(map->handle, LV2_TIME__frame)),
-          timeSpeed(map->map(map->handle, LV2_TIME__speed)),
-          timeBeatsPerMinute(map->map(map->handle, LV2_TIME__beatsPerMinute)),
           stateKey(map->map(map->handle, CORVANE_LV2_STATE_KEY)) {}
     LV2_URID midiEvent, atomObject, atomBlank, atomString, atomLong, atomInt, atomFloat, atomDouble,
-        timePosition, timeFrame, timeSpeed, timeBeatsPerMinute, stateKey;
+        stateKey;
 };
 
 class Lv2Corvane {
 public:
     Lv2Corvane(double rate, LV2_URID_Map* map, LV2_Worker_Schedule* schedule)
-        : rate_(rate), uris_(map), messages_(map), schedule_(schedule) {
+        : rate_(rate), uris_(map), timeUris_(map), messages_(map), schedule_(schedule) {
         lv2_atom_forge_init(&forge_, map);
         // The instrument's records to its editor go out on the notify port.
         processor_.plugin().attachEditor(&records_);
@@ -101,41 +97,34 @@ public:
     void activate() {
         forEachChangedPort([this](int index, double v) { processor_.setParameter(index, v); });
         processor_.activate(rate_);
-        hasTime_ = false;
-        time_ = HostTimeInfo{};
+        transport_.reset();
     }
 
     void run(uint32_t frames) {
-        int count = 0;
-        forEachChangedPort([this, &count](int index, double v) {
-            events_buffer_[static_cast<std::size_t>(count++)] =
-                TimedHostEvent::parameter(0, index, v);
-        });
+        feeder_.begin(left_, right_, static_cast<int>(frames), transport_.atCallStart());
+        forEachChangedPort(
+            [this](int index, double v) { feeder_.event(TimedHostEvent::parameter(0, index, v)); });
         if (events_ != nullptr) {
             LV2_ATOM_SEQUENCE_FOREACH(events_, ev) {
                 const auto frame = static_cast<int32_t>(ev->time.frames);
                 if (ev->body.type == uris_.midiEvent) {
-                    if (static_cast<std::size_t>(count) == events_buffer_.size()) continue;
                     const auto* bytes = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
                     if (ev->body.size < 2 || bytes[0] < 0x80 || bytes[0] >= 0xF0) continue;
-                    events_buffer_[static_cast<std::size_t>(count++)] = TimedHostEvent::midiMessage(
+                    feeder_.event(TimedHostEvent::midiMessage(
                         frame, bytes[0], bytes[1] & 0x7F,
-                        ev->body.size > 2 ? static_cast<uint8_t>(bytes[2] & 0x7F) : 0);
+                        ev->body.size > 2 ? static_cast<uint8_t>(bytes[2] & 0x7F) : 0));
                 } else if (ev->body.type == uris_.atomObject || ev->body.type == uris_.atomBlank) {
                     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
-                    if (object->body.otype == uris_.timePosition)
-                        takePosition(*object, frame);
-                    else
-                        takeUiMessage(*object, frame, count);
+                    if (object->body.otype == timeUris_.position) {
+                        transport_.take(*object, timeUris_, frame, feeder_);
+                    } else {
+                        takeUiMessage(*object, frame);
+                    }
                 }
             }
         }
-        processor_.process(events_buffer_.data(), count, hasTime_ ? &time_ : nullptr, left_, right_,
-                           static_cast<int>(frames));
-        // A host sends a position when the transport changes; in between it
-        // moves on with the audio.
-        if (time_.transportRunning && time_.samplePosition >= 0.0)
-            time_.samplePosition += static_cast<double>(frames);
+        feeder_.end();
+        transport_.endCall(feeder_);
         if (latency_ != nullptr) *latency_ = static_cast<float>(CorvaneProcessor::kLatencyFrames);
         if (processor_.mainThreadWorkWaiting() && !workScheduled_.exchange(true)) {
             const uint8_t request = kService;
@@ -215,7 +204,7 @@ private:
     // A message of the user interface: an edit of a parameter that has no
     // port (grid cells, pattern keys, lamps) goes the way of a host's
     // parameter change; commands and the request for the values go to the worker.
-    void takeUiMessage(const LV2_Atom_Object& object, int32_t frame, int& count) {
+    void takeUiMessage(const LV2_Atom_Object& object, int32_t frame) {
         if (object.body.otype == messages_.edit) {
             const LV2_Atom* index = nullptr;
             const LV2_Atom* value = nullptr;
@@ -225,9 +214,7 @@ private:
                 return;
             // An index the instrument has not (a stray message) is dropped.
             if (!(i >= 0.0 && i < static_cast<double>(param::kCount))) return;
-            if (static_cast<std::size_t>(count) == events_buffer_.size()) return;
-            events_buffer_[static_cast<std::size_t>(count++)] =
-                TimedHostEvent::parameter(frame, static_cast<int>(i), v);
+            feeder_.event(TimedHostEvent::parameter(frame, static_cast<int>(i), v));
         } else if (object.body.otype == messages_.command) {
             const LV2_Atom* tag = nullptr;
             const LV2_Atom* data = nullptr;
@@ -288,40 +275,15 @@ private:
         lv2_atom_forge_pop(&forge_, &sequence);
     }
 
-    // A time:Position at frame `at` of this call: the transport from the
-    // call's start on (a report inside a call is moved back to its start).
-    void takePosition(const LV2_Atom_Object& object, int32_t at) {
-        const LV2_Atom* frame = nullptr;
-        const LV2_Atom* speed = nullptr;
-        const LV2_Atom* bpm = nullptr;
-        lv2_atom_object_get(&object, uris_.timeFrame, &frame, uris_.timeSpeed, &speed,
-                            uris_.timeBeatsPerMinute, &bpm, 0);
-        double value = 0.0;
-        if (bpm != nullptr && number(*bpm, value) && value > 0.0) time_.tempo = value;
-        if (speed != nullptr && number(*speed, value)) time_.transportRunning = value != 0.0;
-        if (frame != nullptr && number(*frame, value))
-            time_.samplePosition = value - (time_.transportRunning ? static_cast<double>(at) : 0.0);
-        hasTime_ = true;
-    }
-
     bool number(const LV2_Atom& atom, double& out) const {
-        if (atom.type == uris_.atomLong)
-            out = static_cast<double>(reinterpret_cast<const LV2_Atom_Long&>(atom).body);
-        else if (atom.type == uris_.atomInt)
-            out = reinterpret_cast<const LV2_Atom_Int&>(atom).body;
-        else if (atom.type == uris_.atomFloat)
-            out = reinterpret_cast<const LV2_Atom_Float&>(atom).body;
-        else if (atom.type == uris_.atomDouble)
-            out = reinterpret_cast<const LV2_Atom_Double&>(atom).body;
-        else
-            return false;
-        return true;
+        return readLv2Number(atom, timeUris_, out);
     }
 
     using Values = std::array<double, param::kCount>;
 
     double rate_;
     Uris uris_;
+    Lv2TimeUris timeUris_;
     Lv2MessageUris messages_;
     LV2_Atom_Forge forge_{};
     LV2_Worker_Schedule* schedule_;
@@ -337,9 +299,8 @@ private:
     float* latency_ = nullptr;
     std::vector<const float*> parameterPorts_;
     std::vector<float> lastSeen_;
-    std::array<TimedHostEvent, kEventsPerCall> events_buffer_{};
-    HostTimeInfo time_;
-    bool hasTime_ = false;
+    HostCallFeeder feeder_{processor_};
+    Lv2Transport transport_;
     std::atomic<bool> workScheduled_{false};
 };
 

@@ -119,9 +119,10 @@ SCENES = [
                    (22000, ("Stop", 1)), (24000, ("Internal Sync", 1))],
     },
     {
-        # Host Sync without host time is silent and freezes the voice and the
-        # clock; MIDI stays queued until a running mode takes it (here it then
-        # selects pattern 2); the host tempo 120 outlives the mode
+        # Host Sync without host time: the transport stands, the note ends and
+        # the output fades out while the voice goes on; MIDI is taken at once
+        # (the key selects pattern 2); back in Internal Sync the clock runs at
+        # the Tempo setting again
         "name": "host-sync-standalone",
         "rate": 44100, "seconds": 0.4,
         "settings": [("Tempo", 180), ("Pattern button2", 1), (key_cell(7, 1), 1),

@@ -924,10 +924,8 @@ def parameter_defaults():
 
 PARAMETER_INDEX = {name: i for i, name in enumerate(parameter_names())}
 
-# host time information of the standalone host: never supplied
-HOST_TEMPO = 120.0
-HOST_POSITION = -1.0
-HOST_RUNNING = False
+# the offline host supplies no host time information: in Host Sync the
+# transport stands
 
 
 class Corvane:
@@ -941,8 +939,11 @@ class Corvane:
         self.loop_size = 1
         self.chain_position = 0
         self.chain_latch = False
-        self.expected_host_position = 0
         self.host_resync_request = False
+        self.host_stopped = False
+        self.host_mode_last_block = False
+        self.stop_fade_length = 1.0
+        self.stop_fade_left = 0.0
         self.sample_rate = 44100.0
         self.midi_queue = []  # [offset, status, data1, data2], in offset order
 
@@ -1025,21 +1026,26 @@ class Corvane:
             seq.current_pattern = self.chain_position
             seq.grid_dirty = True
 
-    def align_to_host(self):
-        seq = self.voice.seq
-        position = int(HOST_POSITION)
-        # the frame index would be added on both sides, so only a jump of the
-        # host position between blocks triggers a resync
-        if not (self.host_resync_request
-                or (self.expected_host_position != 0
-                    and self.expected_host_position != position)):
-            return
-        self.host_resync_request = False
-        beat = self.sample_rate * 60.0 / HOST_TEMPO if HOST_TEMPO > 0 else 0.0
-        bar = 4.0 * beat
-        seq.samples_to_next_step = 0
-        seq.step_index = int(math.fmod(position, int(bar)) / (bar * 0.0625))
-        self.expected_host_position = 0
+    def stopped_host_frame(self):
+        # Host Sync with the transport stopped (always so in the standalone
+        # host): the note ends and the output fades out over 5 ms while the
+        # voice goes on rendering
+        voice, seq = self.voice, self.voice.seq
+        if not self.host_stopped:
+            self.host_stopped = True
+            seq.gate_countdown = 0
+            seq.slide_next = False
+            self.stop_fade_length = max(1.0, round_half_up(self.sample_rate * 0.005))
+            self.stop_fade_left = self.stop_fade_length
+        voice.end_note()
+        if voice.awaiting_first_note:
+            return 0.0
+        out = voice.render_sample()
+        if self.stop_fade_left <= 0.0:
+            return 0.0
+        gain = self.stop_fade_left / self.stop_fade_length
+        self.stop_fade_left -= 1.0
+        return out * gain
 
     def take_midi(self, offset, status, data1, data2):
         voice, seq = self.voice, self.voice.seq
@@ -1057,8 +1063,14 @@ class Corvane:
     def block_callback(self, frame_count):
         voice, seq = self.voice, self.voice.seq
         out = [0.0] * frame_count
-        if seq.sync_mode == HOST_SYNC:
-            seq.tempo = HOST_TEMPO
+        host_mode = seq.sync_mode == HOST_SYNC
+        if not host_mode:
+            self.host_stopped = False
+            # leaving Host Sync: at most one step at "Tempo" to the next step
+            if self.host_mode_last_block:
+                seq.samples_to_next_step = min(seq.samples_to_next_step,
+                                               round_half_up(seq.step_length()))
+        self.host_mode_last_block = host_mode
         if seq.sync_mode in (HOST_SYNC, INTERNAL_SYNC) and not seq.running:
             voice.handle_note(36, 64)
         if seq.sync_mode != STOP and seq.grid_dirty:
@@ -1066,9 +1078,12 @@ class Corvane:
         taken = 0
         for i in range(frame_count):
             if seq.sync_mode == HOST_SYNC:
-                if HOST_POSITION < 0 or not HOST_RUNNING:
-                    continue
-                self.align_to_host()
+                # the standalone host gives no position: the transport stands
+                while taken < len(self.midi_queue) and self.midi_queue[taken][0] <= i:
+                    self.take_midi(*self.midi_queue[taken])
+                    taken += 1
+                out[i] = self.stopped_host_frame()
+                continue
             if seq.sync_mode == INTERNAL_SYNC:
                 self.advance_chain()
             while taken < len(self.midi_queue) and self.midi_queue[taken][0] <= i:
@@ -1079,7 +1094,6 @@ class Corvane:
             if seq.sync_mode in (KEY_SYNC, HOST_SYNC, INTERNAL_SYNC):
                 clock_frame(voice)
             out[i] = voice.render_sample()
-        self.expected_host_position = int(HOST_POSITION) + frame_count
         self.midi_queue = [[m[0] - frame_count] + m[1:] for m in self.midi_queue[taken:]]
         return out
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,40 +170,51 @@ TEST(AudioLoop, StopConsumesNotesWithoutEffect) {
     EXPECT_EQ(rig.plugin.gridSender.pending(), 0);
 }
 
-TEST(AudioLoop, HostSyncWithStoppedTransportIsSilentAndKeepsMidiQueued) {
+// MIDI that arrives while the host's transport stands is taken at its frame:
+// nothing piles up, and a pattern key selects its pattern at once.
+TEST(AudioLoop, HostSyncWithStoppedTransportIsSilentAndTakesMidiAtOnce) {
     PluginRig rig;
     rig.set(param::kHostSync, 1.0);
     rig.midi(10, 0x90, 50, 100);
+    rig.midi(20, 0xB0, 7, 100);
+    rig.midi(70, 0x90, 52, 100);
     HostTimeInfo stopped; // position -1, not running
     rig.plugin.setTimeInfo(stopped);
-    for (int b = 0; b < 3; ++b)
-        EXPECT_TRUE(allZero(rig.block()));
-    ASSERT_EQ(rig.plugin.midiQueue().unread(), 1u);
-    EXPECT_EQ(rig.plugin.midiQueue().unreadAt(0).offset, 10 - 3 * 64);
-
-    HostTimeInfo running;
-    running.tempo = 120;
-    running.samplePosition = 0;
-    running.transportRunning = true;
-    rig.plugin.setTimeInfo(running);
-    rig.block();
-    EXPECT_EQ(rig.plugin.midiQueue().unread(), 0u);
+    const auto quiet = [](const std::vector<double>& v) {
+        return std::all_of(v.begin(), v.end(), [](double x) { return std::fabs(x) < 1e-12; });
+    };
+    EXPECT_TRUE(quiet(rig.block()));
     EXPECT_EQ(rig.plugin.sequencer().currentPattern, 2);
+    EXPECT_EQ(rig.plugin.midiQueue().unread(), 1u); // due in the next block
+    EXPECT_TRUE(quiet(rig.block()));
+    EXPECT_EQ(rig.plugin.midiQueue().unread(), 0u);
+    EXPECT_EQ(rig.plugin.sequencer().currentPattern, 4);
 }
 
-TEST(AudioLoop, HostSyncCopiesTheHostTempoAndResyncsToTheBar) {
+// The host's tempo drives the clock but is kept apart from "Tempo": back in
+// "Internal Sync" the clock runs at the setting again.
+TEST(AudioLoop, HostSyncRunsAtTheHostTempoAndLeavesTheSettingAlone) {
     PluginRig rig;
     rig.set(param::kHostSync, 1.0);
     rig.set(param::kTempo, 90.0);
     HostTimeInfo host;
     host.tempo = 120;
-    host.samplePosition = 0.75 * 88200;
+    host.samplePosition = 0.75 * 88200; // on the line of step 12
     host.transportRunning = true;
     rig.plugin.setTimeInfo(host);
     rig.block();
-    EXPECT_EQ(rig.plugin.sequencer().tempo, 120.0);
-    EXPECT_EQ(rig.plugin.sequencer().stepIndex, 13); // step 12 played in the first frame
-    EXPECT_EQ(rig.plugin.hostAlignment().expectedHostPosition, 66150 + 64);
+    PatternSequencer& seq = rig.plugin.sequencer();
+    EXPECT_EQ(seq.tempo, 90.0);
+    EXPECT_EQ(seq.clockTempo(), 120.0);
+    EXPECT_EQ(seq.stepIndex, 13); // step 12 played in the first frame
+    ASSERT_EQ(rig.plugin.stepLog().count(), 1u);
+    EXPECT_EQ(rig.plugin.stepLog().at(0).frame, 0);
+
+    rig.set(param::kInternalSync, 1.0);
+    rig.block();
+    EXPECT_EQ(seq.clockTempo(), 90.0);
+    EXPECT_EQ(seq.tempo, 90.0);
+    EXPECT_LE(seq.samplesToNextStep, seq.stepLength() + 1.0);
 }
 
 TEST(AudioLoop, ZeroFrameBlockStillPostsAndFlushes) {
@@ -212,7 +224,6 @@ TEST(AudioLoop, ZeroFrameBlockStillPostsAndFlushes) {
     EXPECT_EQ(rig.plugin.stepSender.pending(), 1);
     EXPECT_EQ(rig.plugin.gridSender.pending(), 1);
     EXPECT_EQ(rig.plugin.midiQueue().unreadAt(0).offset, 5);
-    EXPECT_EQ(rig.plugin.hostAlignment().expectedHostPosition, -1); // trunc(-1) + 0
 }
 
 TEST(AudioLoop, KeySyncRestartsOnEveryKeyAndStopsOnAnyRelease) {

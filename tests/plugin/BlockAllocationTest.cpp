@@ -49,4 +49,28 @@ TEST(BlockPath, SteadyPlayingAllocatesNothing) {
     EXPECT_GT(allocations.load(), before - 1);
 }
 
+// MIDI at any rate while the host's transport stands is taken at once: the
+// queue does not grow and nothing is allocated, block after block.
+TEST(BlockPath, MidiWhileTheHostStandsAllocatesNothing) {
+    PluginRig rig;
+    rig.set(param::kHostSync, 1.0);
+    rig.plugin.setTimeInfo(HostTimeInfo{}); // stopped
+    std::vector<double> left(64), right(64);
+    double* outs[2] = {left.data(), right.data()};
+    rig.plugin.blockCallback(nullptr, outs, 64);
+    const long before = allocations.load();
+    for (int b = 0; b < 20000; ++b) {
+        for (int k = 0; k < 8; ++k)
+            rig.plugin.midiCallback(MidiMessage{k * 8, 0xB0, 1, static_cast<uint8_t>(b % 128)});
+        rig.plugin.midiCallback(MidiMessage{63, 0xFE, 0, 0}); // active sensing
+        if (b % 1000 == 0) rig.plugin.midiCallback(MidiMessage{10, 0x90, 48 + b / 1000, 100});
+        rig.plugin.blockCallback(nullptr, outs, 64);
+        ASSERT_EQ(rig.plugin.midiQueue().unread(), 0u) << "block " << b;
+    }
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(rig.plugin.midiQueue().capacity(), MidiQueue::kCapacity);
+    EXPECT_EQ(rig.plugin.droppedMidiMessages(), 0u);
+    EXPECT_EQ(rig.plugin.sequencer().currentPattern, 19); // the last pattern key: 48 + 19
+}
+
 } // namespace

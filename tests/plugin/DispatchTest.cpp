@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "ParameterIds.h"
 #include "PluginRig.h"
@@ -96,7 +97,9 @@ TEST(Dispatch, ModeSwitchesActOnlyWhenTurnedOn) {
     EXPECT_TRUE(seq.clearNotesRequest);
 }
 
-TEST(Dispatch, TempoChangeInHostSyncIsOverwrittenByTheHost) {
+// In "Host Sync" the clock runs at the host's tempo; "Tempo" keeps its value
+// (the knob and the saved state agree) and is the clock's again after.
+TEST(Dispatch, TempoChangeInHostSyncKeepsTheSettingForLater) {
     PluginRig rig;
     rig.set(param::kHostSync, 1.0);
     HostTimeInfo host;
@@ -104,7 +107,34 @@ TEST(Dispatch, TempoChangeInHostSyncIsOverwrittenByTheHost) {
     rig.plugin.setTimeInfo(host);
     rig.set(param::kTempo, 90.0);
     rig.block();
-    EXPECT_EQ(rig.plugin.sequencer().tempo, 133.0);
+    EXPECT_EQ(rig.plugin.sequencer().clockTempo(), 133.0);
+    EXPECT_EQ(rig.plugin.sequencer().tempo, 90.0);
+    rig.set(param::kKeySync, 1.0);
+    rig.block();
+    EXPECT_EQ(rig.plugin.sequencer().clockTempo(), 90.0);
+}
+
+// The five sync switches act as a radio group whoever turns one on: a host's
+// automation leaves one switch on, in the instrument and in its state.
+TEST(Dispatch, SyncSwitchesAreOneRadioGroup) {
+    PluginRig rig;
+    const int switches[] = {param::kStop, param::kHostSync, param::kKeySync, param::kInternalSync,
+                            param::kMidiPlay};
+    for (const int on : switches) {
+        rig.set(on, 1.0);
+        for (const int other : switches)
+            EXPECT_EQ(rig.plugin.param(other)->value(), other == on ? 1.0 : 0.0)
+                << on << " " << other;
+    }
+    rig.set(param::kHostSync, 1.0);
+    const std::string state = rig.plugin.saveState();
+    Corvane restored;
+    restored.parameterReset();
+    std::string reason;
+    ASSERT_TRUE(restored.loadState(state, reason)) << reason;
+    EXPECT_EQ(restored.sequencer().syncMode, SyncMode::HostSync);
+    EXPECT_EQ(restored.param(param::kInternalSync)->value(), 0.0);
+    EXPECT_EQ(restored.param(param::kHostSync)->value(), 1.0);
 }
 
 TEST(Dispatch, SoundSettingsReachTheVoiceAtTheNextBlock) {

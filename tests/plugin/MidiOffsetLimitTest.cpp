@@ -35,17 +35,12 @@ TEST(MidiOffsetLimit, ANegativeBlockLengthMovesNothing) {
     EXPECT_EQ(q.unreadAt(0).offset, INT_MAX);
 }
 
-// The same through the instrument: in Host Sync with the transport stopped a
-// note waits block after block; once the transport runs it selects its pattern.
-TEST(MidiOffsetLimit, NoteWaitingInStoppedHostSyncSelectsItsPatternLater) {
+// The same through the instrument: a message with an offset far in the past
+// is due at once, in Host Sync with the transport stopped too.
+TEST(MidiOffsetLimit, NoteFarInThePastIsTakenAtOnceInStoppedHostSync) {
     PluginRig rig;
     rig.set(param::kHostSync, 1.0);
     rig.midi(INT_MIN + 100, 0x90, 60, 100);
-    for (int b = 0; b < 4; ++b)
-        rig.block(64);
-    EXPECT_EQ(rig.plugin.midiQueue().unread(), 1u);
-    EXPECT_EQ(rig.plugin.midiQueue().unreadAt(0).offset, INT_MIN);
-    rig.plugin.setTimeInfo(HostTimeInfo{120.0, 0.0, true});
     rig.block(64);
     EXPECT_EQ(rig.plugin.midiQueue().unread(), 0u);
     EXPECT_EQ(rig.plugin.sequencer().currentPattern, 12);

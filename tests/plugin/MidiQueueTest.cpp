@@ -41,26 +41,29 @@ TEST(MidiQueue, TakesOnlyDueMessagesAndFlushMovesTheRestEarlier) {
     EXPECT_EQ(q.unread(), 0u);
 }
 
-TEST(MidiQueue, GrowsInSteps) {
+TEST(MidiQueue, HoldsAFixedNumberDropsAndCountsTheRest) {
     MidiQueue q;
-    EXPECT_EQ(q.capacity(), 512u);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(q.add(msg(i, i % 128)));
-    EXPECT_EQ(q.capacity(), 1024u);
-    EXPECT_EQ(q.unread(), 1000u);
-    EXPECT_EQ(q.unreadAt(999).offset, 999);
+    const std::size_t capacity = q.capacity();
+    EXPECT_EQ(capacity, MidiQueue::kCapacity);
+    for (std::size_t i = 0; i < capacity; ++i)
+        ASSERT_TRUE(q.add(msg(static_cast<int>(i), 1)));
+    EXPECT_FALSE(q.add(msg(5, 2)));
+    EXPECT_FALSE(q.add(msg(1 << 20, 3)));
+    EXPECT_EQ(q.dropped(), 2u);
+    EXPECT_EQ(q.capacity(), capacity); // never grows
+    EXPECT_EQ(q.unread(), capacity);
 }
 
-TEST(MidiQueue, FullStoreReusesTakenSlotsBeforeGrowing) {
+TEST(MidiQueue, FullStoreReusesTakenSlots) {
     MidiQueue q;
-    for (int i = 0; i < 512; ++i)
+    for (std::size_t i = 0; i < q.capacity(); ++i)
         q.add(msg(0, 1));
     for (int i = 0; i < 10; ++i)
         q.takeDue(0);
-    q.add(msg(0, 2));
-    EXPECT_EQ(q.capacity(), 512u);
-    EXPECT_EQ(q.unread(), 503u);
-    EXPECT_EQ(q.unreadAt(502).data1, 2);
+    EXPECT_TRUE(q.add(msg(0, 2)));
+    EXPECT_EQ(q.dropped(), 0u);
+    EXPECT_EQ(q.unread(), q.capacity() - 9);
+    EXPECT_EQ(q.unreadAt(q.unread() - 1).data1, 2);
 }
 
 } // namespace

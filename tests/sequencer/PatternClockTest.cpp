@@ -208,36 +208,60 @@ TEST(PatternChain, LoopSizeOneKeepsTheSelectedPattern) {
     EXPECT_EQ(seq.currentPattern, 9);
 }
 
-TEST(HostAlignment, ResyncsToTheStepOfTheBarPosition) {
-    PatternSequencer seq;
-    HostAlignment host;
-    host.hostResyncRequest = true;
-    const double bar = 4 * 44100 * 60 / 120.0; // 88200 frames
-    host.align(seq, 0, 0.75 * bar, 120.0, 44100.0);
-    EXPECT_EQ(seq.stepIndex, 12);
-    EXPECT_EQ(seq.samplesToNextStep, 0);
-    EXPECT_FALSE(host.hostResyncRequest);
-
-    // Steady playback expects the next block's position and does not resync.
-    host.expectNext(0.75 * bar, 64);
-    seq.stepIndex = 13;
-    host.align(seq, 0, 0.75 * bar + 64, 120.0, 44100.0);
-    EXPECT_EQ(seq.stepIndex, 13);
-    // A jump of the host position does.
-    host.expectNext(0.75 * bar + 64, 64);
-    host.align(seq, 0, 0.25 * bar, 120.0, 44100.0);
-    EXPECT_EQ(seq.stepIndex, 4);
+// At 120 bpm and 44100 Hz a sixteenth is 5512.5 frames.
+TEST(HostAlignment, SchedulesTheStepOfTheHostsNextSixteenthLine) {
+    struct Case {
+        const char* what;
+        double beat;
+        double barStart;
+        double barLength;
+        int segment;
+        int32_t countdown; // -1: holds
+        int32_t step;
+    };
+    const Case cases[] = {
+        {"on a line: at once", 3.0, 0.0, 4.0, 64, 0, 12},
+        {"a hair past a line: at once", 3.0 + 1e-9, 0.0, 4.0, 64, 0, 12},
+        {"half a frame past: at once", 3.0 + 0.5 / 22050.0, 0.0, 4.0, 64, 0, 12},
+        {"ten frames before a line", 3.25 - 10.0 / 22050.0, 0.0, 4.0, 64, 10, 13},
+        {"the line beyond the segment: hold", 3.1, 0.0, 4.0, 64, -1, 5},
+        {"in a 3/4 bar from beat 12", 14.25, 12.0, 3.0, 64, 0, 9},
+        {"the next 3/4 bar's first line", 2.99999, 0.0, 3.0, 64, 0, 0},
+        {"a 5/4 bar's seventeenth line", 4.0, 0.0, 5.0, 64, 0, 0},
+        {"the bar's place, not the song's", 17.0, 15.0, 4.0, 64, 0, 8},
+        {"before the song's start", -0.25, -4.0, 4.0, 64, 0, 15},
+    };
+    for (const Case& c : cases) {
+        PatternSequencer seq;
+        HostAlignment host;
+        seq.stepIndex = 5;
+        host.follow(seq, {120.0, c.beat, c.barStart, c.barLength}, 44100.0, c.segment);
+        if (c.countdown < 0)
+            EXPECT_GT(seq.samplesToNextStep, c.segment) << c.what;
+        else
+            EXPECT_EQ(seq.samplesToNextStep, c.countdown) << c.what;
+        EXPECT_EQ(seq.stepIndex, c.step) << c.what;
+    }
 }
 
-TEST(HostAlignment, TempoOfZeroSkipsTheResyncAndKeepsTheRequest) {
+TEST(HostAlignment, ALineIsScheduledOnceUntilTheTransportStopsOrTheModeIsChosen) {
     PatternSequencer seq;
     HostAlignment host;
+    host.follow(seq, {120.0, 3.0, 0.0, 4.0}, 44100.0, 64);
+    EXPECT_EQ(seq.samplesToNextStep, 0);
+    // The host jitters back a little: the played line is not played again.
+    seq.stepIndex = 13;
+    host.follow(seq, {120.0, 3.0 - 1e-7, 0.0, 4.0}, 44100.0, 64);
+    EXPECT_GT(seq.samplesToNextStep, 64);
+    EXPECT_EQ(seq.stepIndex, 13);
+    host.forgetLastLine();
+    host.follow(seq, {120.0, 3.0, 0.0, 4.0}, 44100.0, 64);
+    EXPECT_EQ(seq.samplesToNextStep, 0);
+    EXPECT_EQ(seq.stepIndex, 12);
     host.hostResyncRequest = true;
-    seq.stepIndex = 5;
-    host.align(seq, 0, 1000.0, 0.0, 44100.0);
-    host.align(seq, 0, 1000.0, -10.0, 44100.0);
-    EXPECT_EQ(seq.stepIndex, 5);
-    EXPECT_TRUE(host.hostResyncRequest);
+    host.follow(seq, {120.0, 3.0, 0.0, 4.0}, 44100.0, 64);
+    EXPECT_EQ(seq.samplesToNextStep, 0);
+    EXPECT_FALSE(host.hostResyncRequest);
 }
 
 TEST(PatternSelection, KeysFortyEightToSeventyOneSelect) {

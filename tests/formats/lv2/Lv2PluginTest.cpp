@@ -197,8 +197,48 @@ TEST(Lv2Plugin, HostSyncFollowsTimePositionRollingStoppedAfterAJumpAndAtANewTemp
     EXPECT_EQ(mismatches(left, right, reference, kFrames, first), 0) << "first at frame " << first;
     const auto out = [](int64_t frame) { return static_cast<std::size_t>(frame + kLatency); };
     EXPECT_GT(peak(left, out(0), out(64 * 1000)), 0.01);
-    EXPECT_EQ(peak(left, out(64 * 1000), out(64 * 1500)), 0.0);
+    // Silent once the stop's fade of 5 ms (240 frames) is over.
+    EXPECT_EQ(peak(left, out(64 * 1000 + 240), out(64 * 1500)), 0.0);
     EXPECT_GT(peak(left, out(64 * 1500), out(kFrames)), 0.01);
+}
+
+// As Ardour runs an instrument: the mode chosen by the host_sync port while
+// internal_sync stays on, a pre-roll at speed 0 with negative frames, then
+// rolling at 140 bpm with the bar and beat in every position it sends.
+TEST(Lv2Plugin, HostSyncAfterAPrerollAsArdourSendsIt) {
+    constexpr double kRate = 48000.0;
+    constexpr int64_t kPreroll = 64 * 80;
+    constexpr int64_t kFrames = 48000 * 2;
+    Lv2TestHost host(CORVANE_LV2_BUNDLE);
+    std::string error;
+    ASSERT_TRUE(host.instantiate(kRate, error, {{"host_sync", 1.0f}})) << error;
+    ASSERT_EQ(host.control("internal_sync"), 1.0f);
+
+    std::vector<float> left, right;
+    const int64_t total = kFrames + kLatency;
+    for (int64_t start = 0; start < total; start += 512) {
+        Lv2TestHost::TransportReport report;
+        report.tempo = 140.0;
+        report.musical = true;
+        report.rolling = start >= kPreroll;
+        report.frame = start - kPreroll;
+        const double beat = static_cast<double>(start - kPreroll) / kRate * 140.0 / 60.0;
+        report.bar = static_cast<int64_t>(std::floor(beat / 4.0));
+        report.barBeat = beat - 4.0 * static_cast<double>(report.bar);
+        host.queueTransport(0, report);
+        host.run(512, left, right);
+    }
+    const std::vector<TransportSegment> segments = {{0, false, 0.0, 140.0},
+                                                    {kPreroll, true, 0.0, 140.0}};
+    Corvane c;
+    c.parameterReset();
+    c.setParameterFromUser(param::kHostSync, 1.0);
+    const StereoSignal reference = renderWithTransport(c.saveState(), kRate, kFrames, segments);
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    int64_t first = -1;
+    EXPECT_EQ(mismatches(left, right, reference, kFrames, first), 0) << "first at frame " << first;
+    EXPECT_LT(peak(left, 0, static_cast<std::size_t>(kPreroll + kLatency)), 1e-9);
+    EXPECT_GT(peak(left, static_cast<std::size_t>(kPreroll + kLatency), left.size()), 0.01);
 }
 
 TEST(Lv2Plugin, StateSavedToAFileRestoresIntoANewInstanceAndPlaysAlike) {

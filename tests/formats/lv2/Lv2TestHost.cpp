@@ -156,6 +156,16 @@ void Lv2TestHost::queueTransport(uint32_t frame, const TransportReport& report) 
     lv2_atom_forge_float(&forge_, report.rolling ? 1.0f : 0.0f);
     lv2_atom_forge_key(&forge_, map(LV2_TIME__beatsPerMinute));
     lv2_atom_forge_float(&forge_, static_cast<float>(report.tempo));
+    if (report.musical) {
+        lv2_atom_forge_key(&forge_, map(LV2_TIME__bar));
+        lv2_atom_forge_long(&forge_, report.bar);
+        lv2_atom_forge_key(&forge_, map(LV2_TIME__barBeat));
+        lv2_atom_forge_float(&forge_, static_cast<float>(report.barBeat));
+        lv2_atom_forge_key(&forge_, map(LV2_TIME__beatUnit));
+        lv2_atom_forge_int(&forge_, 4);
+        lv2_atom_forge_key(&forge_, map(LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float(&forge_, 4.0f);
+    }
     lv2_atom_forge_pop(&forge_, &object);
 }
 

@@ -21,6 +21,11 @@ public:
         int64_t frame = 0; // host timeline position
         bool rolling = true;
         double tempo = 120.0;
+        // The musical position as Ardour sends it (bar from 0, beat within
+        // the bar), in bars of four quarter notes.
+        bool musical = false;
+        int64_t bar = 0;
+        double barBeat = 0.0;
     };
 
     explicit Lv2TestHost(const std::string& bundleFolder);
