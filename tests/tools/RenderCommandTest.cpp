@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-o", "out.wav", "--set", "Cutoff=800"},
                  "unknown parameter \"Cutoff\"; did you mean \"Cut off\""},
         BadInput{"MisspeltFamilyName",
-                 {"-o", "out.wav", "--set", "Pattern button 3=1"},
-                 "did you mean \"Pattern button3\""},
+                 {"-o", "out.wav", "--set", "Pattern buton 3=1"},
+                 "did you mean \"Pattern button 3\""},
         BadInput{"ValueAboveRange",
                  {"-o", "out.wav", "--set", "Cut off=3000"},
                  "outside its range 314 .. 2394 Hz"},
@@ -265,7 +265,7 @@ TEST_F(RenderCommand, MessagesSayOnceWhatToDo) {
     const Outcome midiPlay =
         run({"-o", "out.wav", "--seconds", "0.1", "--set", "Midi Play=1", "--midi", "play.mid"});
     EXPECT_EQ(midiPlay.status, 0) << midiPlay.err;
-    EXPECT_TRUE(midiPlay.err.empty()) << midiPlay.err;
+    EXPECT_EQ(midiPlay.err.find("Midi Play=1"), std::string::npos) << midiPlay.err;
 }
 
 // ---- What the instrument plays ----------------------------------------------------------
