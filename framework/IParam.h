@@ -38,7 +38,13 @@ public:
     double fromNormalized(double normalized) const;
     double normalized() const { return toNormalized(value()); }
 
+    // The stored name: it identifies the parameter in state files, LV2 port
+    // symbols and wherever a saved reference must keep working.
     const std::string& name() const { return name_; }
+    // The name a person reads (readouts, host parameter lists, menus): the
+    // stored name unless the table gives one that reads better.
+    const std::string& displayName() const { return displayName_.empty() ? name_ : displayName_; }
+    void setDisplayName(const std::string& displayName) { displayName_ = displayName; }
     const std::string& label() const { return label_; }
     const std::string& group() const { return group_; }
     Kind kind() const { return kind_; }
@@ -55,6 +61,7 @@ public:
 
 private:
     std::string name_;
+    std::string displayName_;
     std::string label_;
     std::string group_;
     Kind kind_ = Kind::Continuous;

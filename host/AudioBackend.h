@@ -39,6 +39,14 @@ public:
     virtual void stopStream() = 0;
     virtual bool streamRunning() const = 0;
 
+    // A sound server that fixes the sample rate and the period for every
+    // client (JACK): the stream runs at these whatever was asked for.
+    struct ServerClock {
+        int sampleRate = 0;
+        int period = 0;
+    };
+    virtual std::optional<ServerClock> serverClock() { return std::nullopt; }
+
     // A driver-supplied settings panel; none of the Linux drivers has one.
     virtual bool hasControlPanel() const { return false; }
     virtual void showControlPanel() {}

@@ -24,5 +24,8 @@ void BlockAdapter::renderFrames(float* interleaved, int frameCount, int channelC
         MidiMessage message;
         while (midi_.pop(message))
             driver_.plugin().midiCallback(message);
+        if (keys_ != nullptr)
+            while (keys_->pop(message))
+                driver_.plugin().midiCallback(message);
     });
 }

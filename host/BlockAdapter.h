@@ -22,6 +22,10 @@ public:
     // and no frames left from an earlier stream.
     void prepare(double sampleRate) { driver_.prepare(sampleRate); }
 
+    // A second source of MIDI (the computer keyboard), drained after the
+    // first before each block (null: none). Call with the stream closed.
+    void setSecondInput(MidiInputQueue* keys) { keys_ = keys; }
+
     // Times every render call from now on (null: none). Call with the stream closed.
     void setTimer(CallbackTimer* timer) { timer_ = timer; }
 
@@ -32,5 +36,6 @@ private:
 
     HostDriver driver_;
     MidiInputQueue& midi_;
+    MidiInputQueue* keys_ = nullptr;
     CallbackTimer* timer_ = nullptr;
 };

@@ -10,6 +10,9 @@
 namespace {
 
 const DocumentDialogs::FileKind kStateFiles{"Corvane files", "corvane"};
+// First line of a session record; then the file's path (empty: untitled),
+// then the state the file holds, to the end.
+constexpr std::string_view kRecordHeader = "Corvane song record 1\n";
 const DocumentDialogs::FileKind kMidiFiles{"Standard MIDI files", "mid"};
 
 std::filesystem::path withExtension(std::filesystem::path path, const std::string& extension) {
@@ -55,6 +58,41 @@ bool DocumentCommands::settleChanges() {
     return false;
 }
 
+bool DocumentCommands::settleBeforeQuit() {
+    if (!modified()) return true;
+    switch (dialogs_.askSaveChanges(documentName())) {
+    case DocumentDialogs::Answer::Save:
+        return save();
+    case DocumentDialogs::Answer::Discard: {
+        std::string reason;
+        if (!plugin_.loadState(savedState_, reason)) return true; // nothing better to go back to
+        if (loaded_) loaded_();
+        return true;
+    }
+    case DocumentDialogs::Answer::Cancel:
+        return false;
+    }
+    return false;
+}
+
+std::string DocumentCommands::sessionRecord() const {
+    return std::string(kRecordHeader) + (path_ ? path_->string() : std::string()) + "\n" +
+           savedState_;
+}
+
+bool DocumentCommands::restoreSessionRecord(const std::string& record) {
+    if (record.compare(0, kRecordHeader.size(), kRecordHeader) != 0) return false;
+    const size_t pathEnd = record.find('\n', kRecordHeader.size());
+    if (pathEnd == std::string::npos) return false;
+    const std::string path = record.substr(kRecordHeader.size(), pathEnd - kRecordHeader.size());
+    if (path.empty())
+        path_.reset();
+    else
+        path_ = std::filesystem::path(path);
+    savedState_ = record.substr(pathEnd + 1);
+    return true;
+}
+
 void DocumentCommands::newDocument() {
     if (!settleChanges()) return;
     std::string reason;
@@ -87,6 +125,13 @@ bool DocumentCommands::openPath(const std::filesystem::path& path) {
                              "\nNothing was changed.",
                          kCantOpenCaption);
     return false;
+}
+
+bool DocumentCommands::openExample(const std::filesystem::path& path) {
+    if (!settleChanges()) return false;
+    if (!openPath(path)) return false;
+    path_.reset(); // untitled: the example itself stays as installed
+    return true;
 }
 
 bool DocumentCommands::save() {

@@ -34,19 +34,37 @@ public:
     void open();
     // Open without asking for the file (the path comes from elsewhere).
     bool openPath(const std::filesystem::path& path);
+    // A factory song, after asking about unsaved changes: opened as an
+    // untitled copy (Save asks where), so the installed file is never written.
+    bool openExample(const std::filesystem::path& path);
     bool save();
     bool saveAs();
     void exportPattern();
     void exportChain();
+
+    // Quit: asks about unsaved changes as New and Open do. Save saves (false
+    // when that was cancelled or failed), Don't Save puts the state back to
+    // what the document holds, so that the next session starts from it;
+    // false when the user cancelled.
+    bool settleBeforeQuit();
+
+    // What a session keeps of the document beside the instrument's state: its
+    // file and what the file held when last opened or saved, so that after a
+    // restart the song is still attached to its file and still modified.
+    std::string sessionRecord() const;
+    // Takes a record back (after the session's state was restored); a record
+    // that does not read as one is ignored. True when it was taken.
+    bool restoreSessionRecord(const std::string& record);
 
     bool modified() const;
     const std::optional<std::filesystem::path>& path() const { return path_; }
     // "Corvane" for an untitled unmodified document, else "NAME[*] - Corvane".
     std::string windowTitle() const;
 
-private:
     // Offers to save unsaved changes; false when the user cancelled.
     bool settleChanges();
+
+private:
     bool writeTo(const std::filesystem::path& path);
     void exportMidi(bool chain);
     std::string documentName() const;

@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "BlockAdapter.h"
@@ -22,11 +23,27 @@ HostSession::~HostSession() {
 
 void HostSession::loadSettings() {
     if (store_ == nullptr) return;
+    std::error_code ec;
+    firstStart_ = !std::filesystem::exists(store_->filePath(), ec);
+    // A first start takes the sound server the desktop runs, if any answers.
+    if (firstStart_ && firstStartDriver_) live_.driver = firstStartDriver_();
     std::string reason;
     if (store_->load(live_, &reason))
         saveFailureShown_ = false;
     else
         reportSaveFailure(reason, false);
+}
+
+std::string HostSession::driverName() const {
+    const int index = drivers::indexOf(live_.driver);
+    return index >= 0 ? drivers::kNames[static_cast<std::size_t>(index)] : "the audio driver";
+}
+
+void HostSession::reportAudioProblem(const std::string& message) {
+    if (audioProblemBox_)
+        audioProblemBox_(message);
+    else
+        messageBox_(message, kNoDeviceCaption);
 }
 
 void HostSession::saveSettings(bool userRequested) {
@@ -99,6 +116,13 @@ bool HostSession::resolveAudioDevices() {
 
 void HostSession::followServerRate(bool write) {
     if (live_.driver != drivers::kLowLatency) return;
+    if (const auto clock = backend_->serverClock()) {
+        if (clock->sampleRate == live_.sampleRate && clock->period == live_.buffer) return;
+        live_.sampleRate = clock->sampleRate;
+        live_.buffer = clock->period;
+        if (write) saveSettings();
+        return;
+    }
     for (const auto& device : backend_->devices()) {
         if (device.name != live_.outputDevice || device.sampleRates.empty()) continue;
         const auto& rates = device.sampleRates;
@@ -113,7 +137,14 @@ bool HostSession::startAudio(bool writeRate) {
     stopAudio();
     if (!backend_) createAudioBackend();
     if (!resolveAudioDevices()) {
-        messageBox_(kNoDeviceMessage, kNoDeviceCaption);
+        const bool jack = live_.driver == drivers::kLowLatency;
+        std::string tried = firstStart_ && !jack && firstStartDriver_
+                                ? "No JACK server answered, so Corvane tried ALSA, but "
+                                : "Corvane tried " + driverName() + ", but ";
+        tried += jack ? "no JACK server answered (is it running?)."
+                      : "the driver lists no usable sound device.";
+        reportAudioProblem(tried + " Choose a driver and device in Preferences; until then "
+                                   "Corvane runs without sound.");
         return false;
     }
     followServerRate(writeRate);
@@ -122,9 +153,11 @@ bool HostSession::startAudio(bool writeRate) {
         backend_->startStream(live_.outputDevice, live_.sampleRate, live_.buffer, adapter_);
     if (!error.empty()) {
         std::cerr << "Corvane: audio stays off, the device refused the stream: " << error << '\n';
-        messageBox_(kStreamRefusedMessage + error +
-                        "\nChoose another device, rate or buffer size in Preferences.",
-                    kNoDeviceCaption);
+        reportAudioProblem("Corvane tried " + driverName() + " device \"" + live_.outputDevice +
+                           "\" at " + std::to_string(live_.sampleRate) + " Hz with a buffer of " +
+                           std::to_string(live_.buffer) + " frames, but it refused: " + error +
+                           ". Choose another device, rate or buffer size in Preferences; until "
+                           "then Corvane runs without sound.");
         return false;
     }
     running_ = live_;

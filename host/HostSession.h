@@ -22,8 +22,6 @@ public:
     // Shows a message box (message, caption).
     using MessageBox = std::function<void(const std::string&, const std::string&)>;
 
-    static constexpr const char* kNoDeviceMessage =
-        "Please check your soundcard settings in Preferences";
     static constexpr const char* kNoDeviceCaption = "Error";
     // When the running stream ends by itself (the JACK server quit, the device
     // went away); captioned kNoDeviceCaption.
@@ -31,9 +29,14 @@ public:
         "Audio has stopped: the audio device or server went away.\n"
         "When it is back, choose Apply or OK in Preferences to start audio again.";
     static constexpr const char* kSettingsCaption = "Settings not saved";
-    // When the device refuses the stream; followed by the driver's reason and
-    // captioned kNoDeviceCaption.
-    static constexpr const char* kStreamRefusedMessage = "Audio could not start: ";
+    // Audio could not start: what was tried and what to do, in a sentence
+    // (audioProblemText). Shown with a way into Preferences where the front
+    // end offers one (AudioProblemBox), else as a plain box captioned
+    // kNoDeviceCaption.
+    using AudioProblemBox = std::function<void(const std::string& message)>;
+    // The first driver a first start (no settings file yet) tries: JACK when
+    // a server answers, else ALSA.
+    using FirstStartDriver = std::function<int()>;
 
     // store may be null: nothing is then read or written.
     HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
@@ -52,6 +55,11 @@ public:
     // once until a write succeeds again, and every time the user asked for
     // the write (OK in Preferences).
     void loadSettings();
+    // Set before loadSettings(): on a first start the driver comes from here.
+    void setFirstStartDriver(FirstStartDriver choose) { firstStartDriver_ = std::move(choose); }
+    void setAudioProblemBox(AudioProblemBox box) { audioProblemBox_ = std::move(box); }
+    // True when loadSettings() found no settings file.
+    bool firstStart() const { return firstStart_; }
     void saveSettings(bool userRequested = false);
 
     // Stops audio and creates the driver that the settings select.
@@ -78,9 +86,11 @@ public:
 
 private:
     bool resolveAudioDevices();
-    // A JACK server runs at one rate: a stored rate it does not run at becomes
-    // the server's, and the file is rewritten.
+    // A JACK server runs at one rate and one period: stored values it does not
+    // run at become the server's, and the file is rewritten.
     void followServerRate(bool write);
+    void reportAudioProblem(const std::string& message);
+    std::string driverName() const;
     void reportSaveFailure(const std::string& reason, bool userRequested);
 
     IPlugAPP& plugin_;
@@ -93,4 +103,7 @@ private:
     std::optional<HostSettings> running_;
     std::unique_ptr<AudioBackend> backend_;
     bool saveFailureShown_ = false;
+    bool firstStart_ = false;
+    FirstStartDriver firstStartDriver_;
+    AudioProblemBox audioProblemBox_;
 };

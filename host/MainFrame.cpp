@@ -10,11 +10,21 @@
 
 #include "CorvaneLayout.h"
 #include "EditorPanel.h"
+#include "ExampleSongs.h"
 #include "IGraphics.h"
 #include "IPlugAPP.h"
 #include "ManualFile.h"
 #include "ManualWindow.h"
 #include "MenuIds.h"
+
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
+namespace {
+// Menu ids of the example songs: above the toolkit's own and the menus' ids.
+constexpr int kFirstExampleId = wxID_HIGHEST + 500;
+} // namespace
 
 MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
     : wxFrame(nullptr, wxID_ANY, "Corvane", wxDefaultPosition, wxDefaultSize,
@@ -29,8 +39,22 @@ MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
 
 void MainFrame::buildMenu() {
     auto* file = new wxMenu;
-    file->Append(toolkitId(menu_ids::kNew), "&New");
+    file->Append(toolkitId(menu_ids::kNew), "&New\tCtrl+N");
     file->Append(toolkitId(menu_ids::kOpen), "&Open...\tCtrl+O");
+    // The factory songs, each opened as an untitled copy.
+    auto* examples = new wxMenu;
+    int exampleId = kFirstExampleId;
+    for (const example_songs::Song& song : example_songs::find(corvaneResources().folders())) {
+        examples->Append(exampleId, wxString::FromUTF8(song.title));
+        Bind(
+            wxEVT_MENU,
+            [this, file = song.file](wxCommandEvent&) {
+                if (actions_.openExample) actions_.openExample(file);
+            },
+            exampleId++);
+    }
+    file->AppendSubMenu(examples, "Open &Example");
+    if (examples->GetMenuItemCount() == 0) file->Enable(file->FindItem("Open &Example"), false);
     file->Append(toolkitId(menu_ids::kSave), "&Save\tCtrl+S");
     file->Append(toolkitId(menu_ids::kSaveAs), "Save &As...\tCtrl+Shift+S");
     file->AppendSeparator();
@@ -38,7 +62,7 @@ void MainFrame::buildMenu() {
     file->Append(toolkitId(menu_ids::kExportChain), "Export &Chain as MIDI...");
     file->AppendSeparator();
     file->Append(toolkitId(menu_ids::kPreferences), "&Preferences...\tCtrl+,");
-    file->Append(toolkitId(menu_ids::kQuit), "&Quit");
+    file->Append(toolkitId(menu_ids::kQuit), "&Quit\tCtrl+Q");
     for (int id : {menu_ids::kNew, menu_ids::kOpen, menu_ids::kSave, menu_ids::kSaveAs,
                    menu_ids::kExportPattern, menu_ids::kExportChain})
         Bind(
@@ -80,7 +104,7 @@ void MainFrame::buildMenu() {
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
-    wxAcceleratorEntry keys[7];
+    wxAcceleratorEntry keys[9];
     keys[0].Set(wxACCEL_CTRL, ',', toolkitId(menu_ids::kPreferences));
     keys[1].Set(wxACCEL_CTRL, 'S', toolkitId(menu_ids::kSave));
     keys[2].Set(wxACCEL_CTRL, 'O', toolkitId(menu_ids::kOpen));
@@ -88,7 +112,9 @@ void MainFrame::buildMenu() {
     keys[4].Set(wxACCEL_CTRL, 'Z', toolkitId(menu_ids::kUndo));
     keys[5].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', toolkitId(menu_ids::kRedo));
     keys[6].Set(wxACCEL_CTRL, 'Y', toolkitId(menu_ids::kRedo));
-    SetAcceleratorTable(wxAcceleratorTable(7, keys));
+    keys[7].Set(wxACCEL_CTRL, 'N', toolkitId(menu_ids::kNew));
+    keys[8].Set(wxACCEL_CTRL, 'Q', toolkitId(menu_ids::kQuit));
+    SetAcceleratorTable(wxAcceleratorTable(9, keys));
 
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { actions_.preferences(); },
@@ -133,6 +159,10 @@ void MainFrame::createEditor() {
     if (!panel->loadError().empty())
         std::cerr << "corvane: the editor cannot open: " << panel->loadError() << '\n';
     editor_ = panel;
+    // The editor holds the keyboard focus: its keys play notes and Space
+    // starts and stops (menu shortcuts with Ctrl come first).
+    panel->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { onKey(e, true); });
+    panel->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) { onKey(e, false); });
     if (panel->graphics() != nullptr && actions_.gesture)
         panel->graphics()->setGestureListener(actions_.gesture);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -170,22 +200,46 @@ void MainFrame::endEditorGesture() {
     if (panel != nullptr && panel->graphics() != nullptr) panel->graphics()->endGesture();
 }
 
+namespace {
+
+// GTK sizes a menu before it shows it, and wxEVT_MENU_OPEN comes after: a
+// longer name given then is cut off ("Undo Randomize patterr") and the key
+// hint pushed out. The menu is measured and placed again for its new items.
+void fitOpenMenu([[maybe_unused]] wxMenu* menu) {
+#ifdef __WXGTK__
+    // Looked up in the toolkit already loaded, so that the program needs no
+    // GTK headers of its own.
+    using Reposition = void (*)(void*);
+    static const auto reposition =
+        reinterpret_cast<Reposition>(dlsym(RTLD_DEFAULT, "gtk_menu_reposition"));
+    if (reposition != nullptr && menu->m_menu != nullptr) reposition(menu->m_menu);
+#endif
+}
+
+} // namespace
+
 void MainFrame::updateEditMenu() {
     if (editMenu_ == nullptr || !actions_.editState) return;
     const EditMenuState state = actions_.editState();
+    bool renamed = false;
     // "&" would mark a mnemonic: a name holding one shows it doubled.
-    const auto item = [this](int id, const std::string& name, const char* keys, bool enabled) {
+    const auto item = [this, &renamed](int id, const std::string& name, const char* keys,
+                                       bool enabled) {
         std::string text;
         for (char c : name)
             text += c == '&' ? std::string("&&") : std::string(1, c);
         const wxString label = wxString::FromUTF8(text) + "\t" + keys;
         wxMenuItem* menuItem = editMenu_->FindItem(toolkitId(id));
         if (menuItem == nullptr) return;
-        if (menuItem->GetItemLabel() != label) menuItem->SetItemLabel(label);
+        if (menuItem->GetItemLabel() != label) {
+            menuItem->SetItemLabel(label);
+            renamed = true;
+        }
         if (menuItem->IsEnabled() != enabled) menuItem->Enable(enabled);
     };
     item(menu_ids::kUndo, state.undo, "Ctrl+Z", state.canUndo);
     item(menu_ids::kRedo, state.redo, "Ctrl+Shift+Z", state.canRedo);
+    if (renamed) fitOpenMenu(editMenu_);
 }
 
 void MainFrame::onTimer(wxTimerEvent&) {
@@ -197,7 +251,38 @@ void MainFrame::onTimer(wxTimerEvent&) {
     }
 }
 
-void MainFrame::onClose(wxCloseEvent&) {
+void MainFrame::onKey(wxKeyEvent& event, bool down) {
+    if (event.ControlDown() || event.AltDown() || event.MetaDown()) {
+        event.Skip();
+        return;
+    }
+    const int code = event.GetKeyCode();
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        if (down && !event.IsAutoRepeat() && actions_.tapTempo && actions_.tapTempo())
+            refreshEditor(); // the Tempo knob follows
+        return;
+    }
+    if (code == WXK_SPACE) {
+        if (down && !event.IsAutoRepeat() && actions_.toggleStop) actions_.toggleStop();
+        if (down) refreshEditor(); // the sync buttons follow
+        return;
+    }
+    // Letters come as upper case whatever Shift does; Shift plays accented.
+    int key = code;
+    if (code == WXK_NUMPAD_SUBTRACT || code == WXK_SUBTRACT) key = '-';
+    if (code == WXK_NUMPAD_ADD || code == WXK_ADD || code == '+') key = '=';
+    if (key > 0 && key < 128 && actions_.pianoKey &&
+        actions_.pianoKey(key, down, event.ShiftDown()))
+        return;
+    event.Skip();
+}
+
+void MainFrame::onClose(wxCloseEvent& event) {
+    // The user's close asks about unsaved changes; a forced one (a signal) does not.
+    if (event.CanVeto() && actions_.mayClose && !actions_.mayClose()) {
+        event.Veto();
+        return;
+    }
     raiseTimer_.Stop();
     if (editor_ != nullptr) editor_->Destroy(); // the editor goes first
     editor_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <wx/frame.h>
@@ -29,6 +30,15 @@ public:
         // and whether they can act.
         std::function<EditMenuState()> editState;
         std::function<void(bool begins)> gesture; // the editor's gestures (IGraphics)
+        // Asked when the user closes the window (not when a signal forces it):
+        // false keeps it open (unsaved changes, and the user cancelled).
+        std::function<bool()> mayClose;
+        // A key of the computer keyboard's piano went down or up (true: it is
+        // one); Space toggles STOP.
+        std::function<bool(int key, bool down, bool shift)> pianoKey;
+        std::function<void()> toggleStop;
+        std::function<bool()> tapTempo; // Enter; true when "Tempo" changed
+        std::function<void(const std::filesystem::path&)> openExample; // File > Open Example
     };
 
     MainFrame(IPlugAPP& plugin, Actions actions);
@@ -46,7 +56,8 @@ private:
     void openManual();
     void updateEditMenu();
     void onTimer(wxTimerEvent&);
-    void onClose(wxCloseEvent&);
+    void onClose(wxCloseEvent& event);
+    void onKey(wxKeyEvent& event, bool down);
 
     IPlugAPP& plugin_;
     Actions actions_;

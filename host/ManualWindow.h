@@ -4,7 +4,8 @@
 #include <string>
 #include <wx/frame.h>
 
-// A window showing the manual's text, read-only, with the file's path below it.
+// A window showing the manual, its Markdown laid out as headings, lists and
+// tables (links within it move to their heading), with the file's path below it.
 class ManualWindow final : public wxFrame {
 public:
     static constexpr const char* kTitle = "Corvane manual";

@@ -35,10 +35,9 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, PreferencesModel& model)
     auto* midi = new wxStaticBoxSizer(wxVERTICAL, this, "MIDI Device Settings");
     auto* midiGrid = new wxFlexGridSizer(2, wxSize(8, 6));
     wxWindow* midiBox = midi->GetStaticBox();
+    // Corvane sends no MIDI, so no output is offered.
     addChoice(midiBox, midiGrid, prefs::kMidiInput, "Input Device");
-    addChoice(midiBox, midiGrid, prefs::kMidiOutput, "Output Device");
     addChoice(midiBox, midiGrid, prefs::kMidiInputChannel, "Input Channel");
-    addChoice(midiBox, midiGrid, prefs::kMidiOutputChannel, "Output Channel");
     midi->Add(midiGrid, 1, wxALL | wxEXPAND, 6);
     columns->Add(midi, 1, wxALL | wxEXPAND, 6);
     top->Add(columns, 1, wxEXPAND);

@@ -35,6 +35,11 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
 PreferencesModel::PreferencesModel(HostSession& session)
     : session_(session), snapshot_(session.settings()), runningAtOpen_(session.audioRunning()) {
     listAudioDevices();
+    if (clock_) {
+        // The server's facts are not an edit Cancel would have to undo.
+        snapshot_.sampleRate = clock_->sampleRate;
+        snapshot_.buffer = clock_->period;
+    }
     listMidiPorts();
     HostSettings& s = session_.settings();
     bool replaced = false;
@@ -53,6 +58,13 @@ void PreferencesModel::listAudioDevices() {
     devices_.clear();
     for (auto& d : session_.audioBackend().devices())
         if (d.probed) devices_.push_back(std::move(d));
+    // Under a server that fixes them, the rate and period shown are the
+    // server's, and the settings take them.
+    clock_ = session_.audioBackend().serverClock();
+    if (clock_) {
+        session_.settings().sampleRate = clock_->sampleRate;
+        session_.settings().buffer = clock_->period;
+    }
 }
 
 void PreferencesModel::listMidiPorts() {
@@ -91,12 +103,14 @@ std::vector<std::string> PreferencesModel::items(int id) const {
     case prefs::kOutputDevice:
         return deviceNames(false);
     case prefs::kBuffer: {
+        if (clock_) return {std::to_string(clock_->period)}; // the server's, a fact
         std::vector<std::string> out;
         for (int b : kBufferSizes)
             out.push_back(std::to_string(b));
         return out;
     }
     case prefs::kSampleRate: {
+        if (clock_) return {std::to_string(clock_->sampleRate)};
         // Rates both devices support; a device that is not listed restricts nothing.
         std::vector<int> rates;
         if (in && out) {
@@ -176,6 +190,7 @@ int PreferencesModel::selection(int id) const {
 bool PreferencesModel::enabled(int id) const {
     const bool lowLatency = session_.settings().driver == drivers::kLowLatency;
     if (id == prefs::kInputDevice) return !lowLatency;
+    if (id == prefs::kBuffer || id == prefs::kSampleRate) return !clock_;
     if (id == prefs::kConfig) return lowLatency && session_.audioBackend().hasControlPanel();
     return true;
 }

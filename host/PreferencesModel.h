@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,4 +50,5 @@ private:
     std::vector<AudioDeviceInfo> devices_;
     std::vector<std::string> midiInputs_;
     std::vector<std::string> midiOutputs_;
+    std::optional<AudioBackend::ServerClock> clock_; // a JACK server's rate and period
 };

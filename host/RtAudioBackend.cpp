@@ -155,3 +155,13 @@ void RtAudioBackend::stopStream() {
 bool RtAudioBackend::streamRunning() const {
     return rt_->isStreamRunning();
 }
+
+std::optional<AudioBackend::ServerClock> RtAudioBackend::serverClock() {
+#ifndef _WIN32
+    if (jack_) {
+        if (const auto clock = jackServerClock())
+            return ServerClock{clock->sampleRate, clock->period};
+    }
+#endif
+    return std::nullopt;
+}

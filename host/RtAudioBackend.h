@@ -21,6 +21,8 @@ public:
                             AudioRenderer& renderer) override;
     void stopStream() override;
     bool streamRunning() const override;
+    // Under JACK: the running server's rate and period.
+    std::optional<ServerClock> serverClock() override;
 
 private:
     std::optional<std::string> defaultDevice(bool input);

@@ -1,5 +1,7 @@
 #include "RtMidiBackend.h"
 
+#include "OwnMidiPorts.h"
+
 #include <RtMidi.h>
 
 #include "MidiInputQueue.h"
@@ -56,7 +58,7 @@ template <class Port> std::vector<std::string> portNames(Port& port) {
         std::string name = port.getPortName(i);
         if (!name.empty()) names.push_back(std::move(name));
     }
-    return names;
+    return own_midi_ports::without(std::move(names));
 }
 
 template <class Port> bool openByName(Port& port, const std::string& name, const char* ownName) {

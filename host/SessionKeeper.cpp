@@ -32,6 +32,9 @@ bool SessionKeeper::restore() {
     if (text && plugin_.loadState(*text, reason)) {
         written_ = plugin_.saveState();
         seen_ = written_;
+        std::string ignored;
+        restoredRecord_ = readWholeFile(folder_ / kDocumentFileName, ignored).value_or("");
+        recordWritten_ = restoredRecord_;
         return true;
     }
     // Kept for the musician (or a fix by hand); the next save starts a new file.
@@ -48,6 +51,7 @@ bool SessionKeeper::restore() {
 }
 
 void SessionKeeper::poll(Clock::time_point now) {
+    writeRecord();
     const std::string state = plugin_.saveState();
     if (state != seen_) {
         seen_ = state;
@@ -61,6 +65,18 @@ void SessionKeeper::saveNow() {
     const std::string state = plugin_.saveState();
     seen_ = state;
     if (state != written_) write(state);
+    writeRecord();
+}
+
+void SessionKeeper::writeRecord() {
+    if (!record_) return;
+    const std::string record = record_();
+    if (record == recordWritten_) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    // A failure is tried again at the next poll; the state file's own
+    // failures are the ones told to the user.
+    if (writeFileAtomically(folder_ / kDocumentFileName, record).empty()) recordWritten_ = record;
 }
 
 void SessionKeeper::write(const std::string& state) {

@@ -20,6 +20,8 @@ public:
     using MessageBox = std::function<void(const std::string& message, const std::string& caption)>;
 
     static constexpr const char* kFileName = "session.corvane";
+    // Beside it: which song file the session belongs to (DocumentCommands::sessionRecord).
+    static constexpr const char* kDocumentFileName = "session-song";
     static constexpr const char* kNotRestoredCaption = "Session not restored";
     static constexpr const char* kNotSavedCaption = "Session not saved";
     // How long the state must stay unchanged before an edit is written.
@@ -32,6 +34,11 @@ public:
     // (session-damaged-YYYYMMDD-HHMMSS.corvane), the defaults stay, and the
     // user is told once. Returns true when a session was restored.
     bool restore();
+    // The document record kept beside the state, asked for at every poll and
+    // written when it changed; and the record found at restore (empty: none,
+    // or the session was not restored).
+    void setDocumentRecord(std::function<std::string()> record) { record_ = std::move(record); }
+    const std::string& restoredDocumentRecord() const { return restoredRecord_; }
     // Polled regularly: writes the state when it changed and has settled.
     void poll(Clock::time_point now);
     // On quit: writes the state if it differs from the file.
@@ -43,6 +50,7 @@ public:
 
 private:
     void write(const std::string& state);
+    void writeRecord();
 
     IPlugAPP& plugin_;
     std::filesystem::path folder_;
@@ -53,4 +61,7 @@ private:
     Clock::time_point seenSince_{};
     bool failureShown_ = false;
     std::filesystem::path keptAside_;
+    std::function<std::string()> record_;
+    std::string restoredRecord_;
+    std::string recordWritten_;
 };

@@ -1,15 +1,22 @@
 #include "StandaloneApp.h"
 
+#include <algorithm>
 #include <csignal>
+#include <dlfcn.h>
 #include <filesystem>
 #include <glib-unix.h>
 #include <iostream>
+#include <vector>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include "AlsaMessages.h"
 #include "Corvane.h"
 #include "CorvaneLayout.h"
+#include "Drivers.h"
 #include "HostSession.h"
+#include "JackProbe.h"
 #include "MainFrame.h"
 #include "PreferencesDialog.h"
 #include "PreferencesIds.h"
@@ -20,10 +27,6 @@
 #include "SingleInstance.h"
 #include "StandaloneCore.h"
 #include "WxDocumentDialogs.h"
-
-StandaloneApp::StandaloneApp() = default;
-
-StandaloneApp::~StandaloneApp() = default;
 
 namespace {
 
@@ -44,8 +47,56 @@ gboolean closeOnSignal(gpointer app) {
 
 } // namespace
 
+// Every modal dialog the program shows (message boxes, file choosers,
+// Preferences), innermost last, so that a signal can dismiss them.
+class StandaloneApp::OpenDialogs final : public wxModalDialogHook {
+public:
+    OpenDialogs() { Register(); }
+    ~OpenDialogs() override { Unregister(); }
+    wxDialog* innermost() const { return open_.empty() ? nullptr : open_.back(); }
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        open_.push_back(dialog);
+        return wxID_NONE; // shown as usual
+    }
+    void Exit(wxDialog* dialog) override {
+        open_.erase(std::remove(open_.begin(), open_.end(), dialog), open_.end());
+    }
+
+private:
+    std::vector<wxDialog*> open_;
+};
+
+StandaloneApp::StandaloneApp() = default;
+
+StandaloneApp::~StandaloneApp() = default;
+
+namespace {
+
+// Closes a modal dialog as its close box would. The toolkit's own message
+// boxes and file choosers run a loop of GTK's that wxWidgets cannot end; GTK
+// is asked for that dialog's "deleted" answer instead, looked up in the
+// toolkit already loaded so that the program needs no GTK headers.
+void dismiss(wxDialog* dialog) {
+    if (dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr ||
+        dynamic_cast<wxFileDialogBase*>(dialog) != nullptr) {
+        using Respond = void (*)(void*, int);
+        static const auto respond =
+            reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+        constexpr int kDeleted = -4; // GTK_RESPONSE_DELETE_EVENT
+        if (respond != nullptr && dialog->GetHandle() != nullptr)
+            respond(dialog->GetHandle(), kDeleted);
+        return;
+    }
+    dialog->EndModal(wxID_CANCEL);
+}
+
+} // namespace
+
 bool StandaloneApp::OnInit() {
     wxSetAssertHandler(&reportAssert);
+    openDialogs_ = std::make_unique<OpenDialogs>();
     silenceAlsaLibraryMessages();
 
     // One instance at a time. The lock and the socket live with the settings.
@@ -53,6 +104,9 @@ bool StandaloneApp::OnInit() {
     instance_ = std::make_unique<SingleInstance>(folder);
     if (!instance_->claim()) {
         secondInstance_ = true;
+        if (songToOpen_)
+            std::cerr << "corvane: Corvane is running already (its window is raised); open "
+                      << songToOpen_->string() << " there with File > Open\n";
         return true;
     }
 
@@ -68,9 +122,22 @@ bool StandaloneApp::OnInit() {
         };
     };
     dialogs_ = std::make_unique<WxDocumentDialogs>([this] { return frame_; });
+    // Audio that cannot start says what was tried, and leads into Preferences.
+    const auto audioProblem = [this](const std::string& message) {
+        wxMessageDialog dialog(frame_, wxString::FromUTF8(message), HostSession::kNoDeviceCaption,
+                               wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
+        dialog.SetYesNoLabels("Open &Preferences...", "&Close");
+        if (dialog.ShowModal() == wxID_YES) CallAfter([this] { showPreferences(); });
+    };
+    // A first start uses the sound server the desktop runs (PipeWire and
+    // JACK answer as JACK), else ALSA's default device.
+    const auto firstStartDriver = [] {
+        return jackServerClock() ? drivers::kLowLatency : drivers::kValues[0];
+    };
     core_->start([](int driver) { return std::make_unique<RtAudioBackend>(driver); },
                  [](MidiInputQueue& queue) { return std::make_unique<RtMidiBackend>(queue); },
-                 {box(wxICON_ERROR), box(wxICON_WARNING)}, *dialogs_,
+                 {box(wxICON_ERROR), box(wxICON_WARNING), audioProblem, firstStartDriver},
+                 *dialogs_,
                  [this] {
                      if (frame_ != nullptr) frame_->refreshEditor();
                  });
@@ -83,9 +150,18 @@ bool StandaloneApp::OnInit() {
          [this] { return instance_->takeRaiseRequest(); }, [&core] { core.poll(); },
          [&core](int id) { core.documentCommand(id); }, [&core] { return core.windowTitle(); },
          [this](int id) { editCommand(id); }, [&core] { return core.editMenuState(); },
-         [&core](bool begins) { core.gesture(begins); }});
+         [&core](bool begins) { core.gesture(begins); }, [&core] { return core.mayQuit(); },
+         [&core](int key, bool down, bool shift) { return core.computerKey(key, down, shift); },
+         [&core] { core.toggleStop(); }, [&core] { return core.tapTempo(); },
+         [&core](const std::filesystem::path& file) { core.openExample(file); }});
     frame_->Show();
     SetTopWindow(frame_);
+    // A song named on the command line opens once the window is there to ask
+    // about the session's unsaved changes over.
+    if (songToOpen_)
+        CallAfter([this] {
+            if (core_ && songToOpen_) core_->openSong(*songToOpen_);
+        });
     if (closeRequested_) CallAfter([this] { requestClose(); });
     return true;
 }
@@ -98,6 +174,7 @@ int StandaloneApp::OnRun() {
 int StandaloneApp::OnExit() {
     for (unsigned& source : signalSources_)
         if (source != 0) g_source_remove(source);
+    openDialogs_.reset();
     shutdown();
     if (core_) {
         const std::string report = core_->callbackReport();
@@ -137,9 +214,18 @@ void StandaloneApp::requestClose() {
         preferences_->EndModal(prefs::kCancel); // closing follows when ShowModal returns
         return;
     }
+    if (wxDialog* open = openDialogs_ ? openDialogs_->innermost() : nullptr) {
+        // A box must not hold the end back (a logout waits for it): it is
+        // dismissed as if cancelled, and closing is tried again once it has gone.
+        dismiss(open);
+        CallAfter([this] {
+            if (closeRequested_) requestClose();
+        });
+        return;
+    }
     if (frame_ == nullptr) return; // closes as soon as the window exists
     closeRequested_ = false;
-    frame_->Close();
+    frame_->Close(true); // a signal does not ask: the session keeps every change
 }
 
 void StandaloneApp::shutdown() {

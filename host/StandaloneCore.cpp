@@ -7,20 +7,27 @@
 
 #include "BlockAdapter.h"
 #include "CallbackTimer.h"
+#include "ComputerKeyboard.h"
 #include "Corvane.h"
 #include "DocumentCommands.h"
 #include "EditHistory.h"
 #include "MenuIds.h"
 #include "MidiBackend.h"
 #include "MidiInputQueue.h"
+#include "ParameterIds.h"
 #include "SessionKeeper.h"
 #include "SettingsFile.h"
+#include "TapTempo.h"
 
 StandaloneCore::StandaloneCore(std::filesystem::path folder)
     : store_(std::make_unique<SettingsStore>(std::move(folder))),
       plugin_(std::make_unique<Corvane>()), midiQueue_(std::make_unique<MidiInputQueue>()),
+      keyQueue_(std::make_unique<MidiInputQueue>()),
+      keyboard_(std::make_unique<ComputerKeyboard>()), taps_(std::make_unique<TapTempo>()),
+      resumeMode_(param::kInternalSync),
       adapter_(std::make_unique<BlockAdapter>(*plugin_, *midiQueue_)) {
     plugin_->setHost("standalone");
+    adapter_->setSecondInput(keyQueue_.get());
     // For measurements: how many audio callbacks ran and how long each took.
     if (const char* stats = std::getenv("CORVANE_CALLBACK_STATS");
         stats != nullptr && std::string_view(stats) == "1") {
@@ -42,10 +49,12 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     midi_ = midi(*midiQueue_);
     session_ = std::make_unique<HostSession>(*plugin_, *adapter_, std::move(audio), *midi_,
                                              store_.get(), std::move(boxes.error));
+    session_->setFirstStartDriver(std::move(boxes.firstStartDriver));
+    session_->setAudioProblemBox(std::move(boxes.audioProblem));
     session_->loadSettings();
     session_->createAudioBackend();
     session_->openMidiInput();
-    session_->openMidiOutput();
+    // Corvane sends no MIDI: no output port is opened (the stored choice stays in the file).
     plugin_->parameterReset();
     // The state New returns to: the start-up defaults, before any session.
     const std::string defaults = plugin_->saveState();
@@ -57,6 +66,9 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     keeper_ = std::make_unique<SessionKeeper>(*plugin_, store_->folder(), std::move(boxes.warning));
     keeper_->restore();
     document_ = std::make_unique<DocumentCommands>(*plugin_, dialogs, defaults, std::move(loaded));
+    // The song file the session belongs to, and whether it was modified.
+    document_->restoreSessionRecord(keeper_->restoredDocumentRecord());
+    keeper_->setDocumentRecord([this] { return document_->sessionRecord(); });
     // What the musician edits from here on can be taken back; the restored
     // session is where the history starts.
     history_ = std::make_unique<EditHistory>(*plugin_);
@@ -122,6 +134,52 @@ void StandaloneCore::gesture(bool begins) {
         history_->endGesture();
 }
 
+bool StandaloneCore::computerKey(int key, bool down, bool shift) {
+    if (!ComputerKeyboard::handles(key)) return false;
+    const auto message = down ? keyboard_->press(key, shift) : keyboard_->release(key);
+    if (message) keyQueue_->push(*message);
+    return true;
+}
+
+bool StandaloneCore::tapTempo() {
+    const auto bpm = taps_->tap(TapTempo::Clock::now());
+    if (!bpm) return false;
+    // An edit like a turn of the knob: rounded to its step, and undoable.
+    if (history_) history_->beginGesture();
+    plugin_->setParameterFromUser(param::kTempo, *bpm);
+    if (history_) history_->endGesture();
+    return true;
+}
+
+void StandaloneCore::toggleStop() {
+    constexpr int kModes[] = {param::kStop, param::kHostSync, param::kKeySync, param::kInternalSync,
+                              param::kMidiPlay};
+    int lit = -1;
+    for (const int m : kModes)
+        if (plugin_->param(m)->value() == 1.0) lit = m;
+    int chosen = param::kStop;
+    if (lit == param::kStop || lit < 0)
+        chosen = resumeMode_;
+    else
+        resumeMode_ = lit;
+    // As the sync buttons do it: the lit ones off, then the chosen one on.
+    for (const int m : kModes)
+        if (plugin_->param(m)->value() == 1.0) plugin_->setParameterFromUser(m, 0.0);
+    plugin_->setParameterFromUser(chosen, 1.0);
+}
+
+bool StandaloneCore::mayQuit() {
+    return !document_ || document_->settleBeforeQuit();
+}
+
+void StandaloneCore::openExample(const std::filesystem::path& path) {
+    if (document_) document_->openExample(path);
+}
+
+void StandaloneCore::openSong(const std::filesystem::path& path) {
+    if (document_ && document_->settleChanges()) document_->openPath(path);
+}
+
 std::string StandaloneCore::windowTitle() const {
     return document_ ? document_->windowTitle() : std::string("Corvane");
 }
@@ -129,6 +187,7 @@ std::string StandaloneCore::windowTitle() const {
 void StandaloneCore::shutdown() {
     // Whatever was made last goes to the session file before anything stops.
     if (keeper_) keeper_->saveNow();
+    if (document_ && keeper_) keeper_->setDocumentRecord(nullptr);
     keeper_.reset();
     if (document_) document_->setHistory(nullptr);
     history_.reset();
@@ -147,6 +206,6 @@ std::string StandaloneCore::aboutText() {
     // "Apr 29 2023" from the compiler's "Apr 29 2023" / "Apr  9 2023".
     std::string date = __DATE__;
     if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
-    return "Copyright " + date.substr(date.size() - 4) + " the Corvane developers\nBuilt on " +
-           date;
+    return "Corvane " CORVANE_VERSION "\nCopyright " + date.substr(date.size() - 4) +
+           " the Corvane developers\nBuilt on " + date;
 }

@@ -10,6 +10,8 @@
 
 class BlockAdapter;
 class CallbackTimer;
+class ComputerKeyboard;
+class TapTempo;
 class Corvane;
 class DocumentCommands;
 class DocumentDialogs;
@@ -32,6 +34,11 @@ public:
     struct Boxes {
         MessageBox error;   // devices and settings
         MessageBox warning; // the session file
+        // Audio could not start; the front end may offer Preferences from it
+        // (none: a plain error box).
+        HostSession::AudioProblemBox audioProblem;
+        // The driver a first start tries (none: the file's default).
+        HostSession::FirstStartDriver firstStartDriver;
     };
     // The Edit menu's items: their names ("Undo Cut off") and whether they can act.
     struct EditMenuState {
@@ -70,6 +77,24 @@ public:
     EditMenuState editMenuState() const;
     // The editor's gestures (IGraphics::GestureListener).
     void gesture(bool begins);
+    // Quit by the user (the close box, File > Quit, Ctrl+Q): asks about unsaved
+    // changes; false when the user cancelled. A signal quits without asking:
+    // the session keeps the changes and the song's file.
+    bool mayQuit();
+    // File > Open Example: a factory song as an untitled copy.
+    void openExample(const std::filesystem::path& path);
+    // A song file named on the command line: opened as File > Open would,
+    // after asking about unsaved changes of the session.
+    void openSong(const std::filesystem::path& path);
+    // The computer keyboard as a piano (ComputerKeyboard): true when the key
+    // is one of it, its note (if any) then goes to the instrument like MIDI input.
+    bool computerKey(int key, bool down, bool shift);
+    // Tap tempo (the Enter key): from the second tap on, "Tempo" follows the
+    // taps (within its range 10 to 300). True when it changed.
+    bool tapTempo();
+    // Space: STOP, or back from STOP to the mode it stopped (Internal Sync at
+    // first). Sets the sync switches as their buttons do.
+    void toggleStop();
     // "Corvane", or "NAME[*] - Corvane" once a document is named or modified.
     std::string windowTitle() const;
 
@@ -79,7 +104,7 @@ public:
     // The callback timing line for stderr; empty unless timing was asked for.
     std::string callbackReport() const;
 
-    // Help > About: the year and rights holder, then "Built on Apr 29 2023".
+    // Help > About: "Corvane 0.1.0", the year and rights holder, then "Built on Apr 29 2023".
     static std::string aboutText();
 
 private:
@@ -88,6 +113,10 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<Corvane> plugin_;
     std::unique_ptr<MidiInputQueue> midiQueue_;
+    std::unique_ptr<MidiInputQueue> keyQueue_; // the computer keyboard's notes
+    std::unique_ptr<ComputerKeyboard> keyboard_;
+    std::unique_ptr<TapTempo> taps_;
+    int resumeMode_; // the sync switch Space returns to from STOP
     std::unique_ptr<BlockAdapter> adapter_;
     std::unique_ptr<CallbackTimer> callbackTimer_;
     std::unique_ptr<MidiBackend> midi_;

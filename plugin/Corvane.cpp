@@ -53,6 +53,24 @@ void Corvane::handleNote(int key, int velocity, SyncMode mode) {
     }
 }
 
+void Corvane::releaseNotesAfterModeSwitch() {
+    // A mode switch asks for the held keys to be forgotten and the sounding
+    // note released. Done at the next block whatever the mode, not left for
+    // the next key: in Stop and Midi Play that key may never come, and the
+    // note would ring on after STOP.
+    if (!sequencer_.clearNotesRequest.exchange(false)) return;
+    // The switch stopped the clock for Midi Play and Key Sync already; stopped
+    // again here, because a start note of a block that began before the switch
+    // may have started it since.
+    const SyncMode mode = sequencer_.syncMode;
+    if (mode == SyncMode::MidiPlay || mode == SyncMode::KeySync) sequencer_.stop();
+    // A running sequencer keeps its transpose base, so that a return to a
+    // clocked mode resumes the pattern where it stands.
+    const int base = voice_.baseNote();
+    voice_.releaseAllKeys();
+    if (sequencer_.sequencerRunning) voice_.setBaseNote(base);
+}
+
 void Corvane::postGridFromAudioThread() {
     PatternSequencer& seq = sequencer();
     seq.gridDirty = false;
@@ -151,6 +169,7 @@ double Corvane::renderStoppedHostFrame() {
 
 void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCount) {
     pendingSettings_.applyTo(voice_);
+    releaseNotesAfterModeSwitch();
     PatternSequencer& seq = sequencer();
     const HostTimeInfo& host = timeInfo();
 
@@ -240,7 +259,9 @@ void Corvane::applyModeSwitch(int index) {
         host_.hostResyncRequest = false;
         break;
     case param::kKeySync:
+        // The pattern waits for a key: it does not run on from the mode before.
         seq.syncMode = SyncMode::KeySync;
+        seq.sequencerRunning = false;
         seq.clearNotesRequest = true;
         host_.hostResyncRequest = false;
         break;

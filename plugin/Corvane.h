@@ -93,6 +93,7 @@ public:
     SenderChannel<sender::kValueRecordSize> patternSender;
 
 private:
+    void releaseNotesAfterModeSwitch();
     void postGridFromAudioThread();
     void postGridFromEditorThread();
     void applyModeSwitch(int index);

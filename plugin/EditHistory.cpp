@@ -60,7 +60,7 @@ std::string EditHistory::nameFor(const Step& step) const {
             return "Edit pattern " + pattern_names::name(step.patterns.front().pattern);
         return "Edits";
     }
-    if (step.settings.size() == 1) return plugin_.param(step.settings.front().index)->name();
+    if (step.settings.size() == 1) return plugin_.param(step.settings.front().index)->displayName();
     return "Settings";
 }
 

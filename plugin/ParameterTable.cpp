@@ -50,9 +50,14 @@ void declareParameters(IPlugAPP& plugin) {
         // Only the gate row (the last 16 cells) starts on.
         sw(param::kSequencerButton0 + i, "Sequencer button " + std::to_string(i), i >= 272,
            "On/Off", fixed);
-    for (int i = 0; i < param::kPatternButtons; ++i)
+    for (int i = 0; i < param::kPatternButtons; ++i) {
+        // Stored without a blank like earlier files have them; read with one
+        // like the other numbered families.
         sw(param::kPatternButton0 + i, "Pattern button" + std::to_string(i), false, "On/Off",
            fixed);
+        plugin.param(param::kPatternButton0 + i)
+            ->setDisplayName("Pattern button " + std::to_string(i));
+    }
     sw(param::kOctav2, "Octav 2", false, "On/Off", fixed);
     sw(param::kOctav3, "Octav 3", false, "On/Off", fixed);
 
@@ -73,7 +78,16 @@ void declareParameters(IPlugAPP& plugin) {
     sw(param::kInternalSync, "Internal Sync", true, "", automatable);
     sw(param::kMidiPlay, "Midi Play", false, "", automatable);
     plugin.param(param::kLoopSize)->initInteger("Loop size", 1, 1, 24, "", automatable);
-    sw(param::kPatternCopy, "Pattern copy", false, "", automatable);
+    // Copying is done from the pattern keys' menu; the switch does nothing, so
+    // a host is not offered it.
+    sw(param::kPatternCopy, "Pattern copy", false, "", fixed);
     sw(param::kPatternClear, "Pattern clear", false, "", automatable);
     sw(param::kPatternRandomize, "Pattern randomize", false, "", automatable);
+
+    // What the panel calls them. The stored names stay as they are, because
+    // saved songs, LV2 port symbols and automation refer to them.
+    plugin.param(param::kOctav2)->setDisplayName("Octave 2");
+    plugin.param(param::kOctav3)->setDisplayName("Octave 3");
+    plugin.param(param::kResonance)->setDisplayName("Resonance");
+    plugin.param(param::kEnvMode)->setDisplayName("Env mod");
 }

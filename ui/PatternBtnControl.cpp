@@ -6,6 +6,8 @@
 #include "EditorCommands.h"
 #include "EditorTags.h"
 #include "IGraphics.h"
+#include "IPlugAPP.h"
+#include "ParameterIds.h"
 #include "RecordValue.h"
 
 namespace {
@@ -75,9 +77,16 @@ void PatternBtnControl::createContextMenu(IPopupMenu& menu) {
     if (isOctaveButton()) return;
     menu.addItem("Clear pattern");
     menu.addItem("Randomize pattern");
-    for (const char* bank : {"2", "3"})
+    // The banks by the names their buttons show ("Octave 2"), as the
+    // parameter table gives them.
+    for (const int bankParam : {param::kOctav2, param::kOctav3}) {
+        const IPlugAPP* plugin = graphics() != nullptr ? graphics()->plugin() : nullptr;
+        const std::string bank = plugin != nullptr ? plugin->param(bankParam)->displayName()
+                                 : bankParam == param::kOctav2 ? "Octave 2"
+                                                               : "Octave 3";
         for (const char* note : kNoteNames)
-            menu.addItem(std::string("Copy to pattern ") + note + " on octav " + bank);
+            menu.addItem(std::string("Copy to pattern ") + note + " on " + bank);
+    }
 }
 
 void PatternBtnControl::onContextMenuSelection(int index) {

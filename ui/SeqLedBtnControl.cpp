@@ -8,7 +8,7 @@ namespace {
 void setIfChanged(IControl* c, double v) {
     if (c == nullptr || c->value() == v) return;
     c->setValue(v);
-    c->notify();
+    c->notify(); // marks the lamp for redrawing
 }
 } // namespace
 
@@ -18,10 +18,12 @@ void SeqLedBtnControl::onMessage(int msgId, int byteCount, const void* bytes) {
     if (isDisabled() || msgId != 0 || graphics() == nullptr) return;
     // The record holds the next step to play; the lamp shows the one now sounding.
     const int32_t next = recordValue(byteCount, bytes);
-    for (int t = tag::kFirstLamp; t <= tag::kLastLamp; ++t)
-        setIfChanged(graphics()->getControlWithTag(t), 0.0);
     // Values outside 0..15 do not arise; wrapping keeps them on a lamp.
     const int lamp = static_cast<int>(((next % 16) + 16 + 15) % 16);
+    // The same record comes every idle tick, also while the sequencer stands
+    // still: only lamps whose state changes are touched and redrawn, the lit
+    // one is never switched off and on again.
+    for (int t = tag::kFirstLamp; t <= tag::kLastLamp; ++t)
+        if (t != tag::kFirstLamp + lamp) setIfChanged(graphics()->getControlWithTag(t), 0.0);
     setIfChanged(graphics()->getControlWithTag(tag::kFirstLamp + lamp), 1.0);
-    redraw();
 }

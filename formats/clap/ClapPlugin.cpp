@@ -168,7 +168,7 @@ public:
         info->id = static_cast<clap_id>(index);
         info->flags = CLAP_PARAM_IS_AUTOMATABLE;
         if (p.kind() != IParam::Kind::Continuous) info->flags |= CLAP_PARAM_IS_STEPPED;
-        copyText(info->name, sizeof info->name, p.name());
+        copyText(info->name, sizeof info->name, p.displayName());
         copyText(info->module, sizeof info->module, "");
         info->min_value = p.min();
         info->max_value = p.max();

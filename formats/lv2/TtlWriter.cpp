@@ -48,7 +48,7 @@ std::string parameterPort(const IParam& p, uint32_t index) {
         << "        a lv2:InputPort , lv2:ControlPort ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << quoted(parameterSymbol(p.name())) << " ;\n"
-        << "        lv2:name " << quoted(p.name()) << " ;\n"
+        << "        lv2:name " << quoted(p.displayName()) << " ;\n"
         << "        lv2:default " << number(p.defaultValue()) << " ;\n"
         << "        lv2:minimum " << number(p.min()) << " ;\n"
         << "        lv2:maximum " << number(p.max());

@@ -89,7 +89,9 @@ void IGraphics::syncControlsFromParameters() {
     for (const auto& c : controls_) {
         const IParam* p = plugin_->param(c->paramIdx());
         if (p == nullptr) continue;
-        c->setValue(p->normalized());
+        const double v = p->normalized();
+        if (c->value() == v) continue; // drawn already as it is
+        c->setValue(v);
         c->redraw();
     }
 }

@@ -24,7 +24,7 @@ IValueReadoutControl* IValueReadoutControl::attachTo(IGraphics& graphics, const 
 }
 
 std::string IValueReadoutControl::readoutText(const IParam& param) {
-    std::string text = param.name();
+    std::string text = param.displayName();
     if (!text.empty()) text += ' ';
     text += param.displayText();
     if (!param.label().empty()) text += " " + param.label();

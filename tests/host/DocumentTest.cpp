@@ -108,6 +108,91 @@ TEST_F(Documents, UnsavedChangesAreOfferedAndCancelKeepsEverything) {
     EXPECT_EQ(plugin_.saveState(), defaults_);
 }
 
+// A modified song stays attached to its file across a restart: the session
+// keeps the record beside the state, and the next start is still "song*".
+TEST_F(Documents, TheSessionKeepsTheSongsFileAndItsModifiedState) {
+    const fs::path folder = root_ / "Corvane";
+    {
+        DocumentCommands doc(plugin_, dialogs_, defaults_, {});
+        SessionKeeper keeper(plugin_, folder, {});
+        keeper.restore();
+        keeper.setDocumentRecord([&doc] { return doc.sessionRecord(); });
+        edit();
+        dialogs_.savePath = root_ / "mybass.corvane";
+        ASSERT_TRUE(doc.save());
+        plugin_.setParameterFromUser(param::kTempo, 90); // unsaved
+        EXPECT_EQ(doc.windowTitle(), "mybass.corvane* - Corvane");
+        keeper.saveNow();
+    }
+    const std::string onDisk = read(root_ / "mybass.corvane");
+
+    Corvane next;
+    next.parameterReset();
+    SessionKeeper keeper(next, folder, {});
+    ASSERT_TRUE(keeper.restore());
+    DocumentCommands doc(next, dialogs_, defaults_, {});
+    ASSERT_TRUE(doc.restoreSessionRecord(keeper.restoredDocumentRecord()));
+    EXPECT_EQ(next.param(param::kTempo)->value(), 90.0);
+    EXPECT_EQ(doc.windowTitle(), "mybass.corvane* - Corvane");
+    dialogs_.asked.clear();
+    ASSERT_TRUE(doc.save()); // to the same file, without asking where
+    EXPECT_TRUE(dialogs_.asked.empty());
+    EXPECT_EQ(read(root_ / "mybass.corvane"), next.saveState());
+    EXPECT_NE(read(root_ / "mybass.corvane"), onDisk);
+    EXPECT_EQ(doc.windowTitle(), "mybass.corvane - Corvane");
+
+    EXPECT_FALSE(doc.restoreSessionRecord("not a record"));
+    EXPECT_EQ(doc.windowTitle(), "mybass.corvane - Corvane");
+}
+
+// An example opens as an untitled copy: Save asks where, the file stays as it is.
+TEST_F(Documents, AnExampleOpensAsAnUntitledCopy) {
+    DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
+    edit();
+    dialogs_.savePath = root_ / "example.corvane";
+    ASSERT_TRUE(doc.save());
+    const std::string example = read(root_ / "example.corvane");
+    plugin_.setParameterFromUser(param::kTempo, 90);
+    dialogs_.answer = DocumentDialogs::Answer::Discard;
+    ASSERT_TRUE(doc.openExample(root_ / "example.corvane"));
+    EXPECT_EQ(plugin_.saveState(), example);
+    EXPECT_EQ(doc.windowTitle(), "Corvane");
+    EXPECT_FALSE(doc.path());
+    plugin_.setParameterFromUser(param::kTempo, 100);
+    dialogs_.savePath = root_ / "mine.corvane";
+    ASSERT_TRUE(doc.save());
+    EXPECT_EQ(read(root_ / "example.corvane"), example);
+}
+
+// Quit asks about unsaved changes as New and Open do.
+TEST_F(Documents, QuitOffersToSaveAndDontSaveGoesBackToTheFile) {
+    DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
+    EXPECT_TRUE(doc.settleBeforeQuit()); // nothing changed: no question
+    EXPECT_TRUE(dialogs_.asked.empty());
+    dialogs_.savePath = root_ / "song.corvane";
+    edit();
+    ASSERT_TRUE(doc.save());
+    const std::string saved = plugin_.saveState();
+    plugin_.setParameterFromUser(param::kTempo, 90);
+    const std::string edited = plugin_.saveState();
+
+    dialogs_.answer = DocumentDialogs::Answer::Cancel;
+    EXPECT_FALSE(doc.settleBeforeQuit());
+    EXPECT_EQ(plugin_.saveState(), edited);
+    EXPECT_EQ(dialogs_.asked.back(), "save changes to song.corvane");
+
+    dialogs_.answer = DocumentDialogs::Answer::Discard;
+    EXPECT_TRUE(doc.settleBeforeQuit());
+    EXPECT_EQ(plugin_.saveState(), saved); // the session keeps the file's state
+    EXPECT_EQ(read(root_ / "song.corvane"), saved);
+
+    plugin_.setParameterFromUser(param::kTempo, 91);
+    dialogs_.answer = DocumentDialogs::Answer::Save;
+    EXPECT_TRUE(doc.settleBeforeQuit());
+    EXPECT_EQ(read(root_ / "song.corvane"), plugin_.saveState());
+    EXPECT_EQ(plugin_.param(param::kTempo)->value(), 91.0);
+}
+
 TEST_F(Documents, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     DocumentCommands doc(plugin_, dialogs_, defaults_, {});
     edit();

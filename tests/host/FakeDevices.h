@@ -40,6 +40,8 @@ struct FakeAudioBackend : AudioBackend {
         running = false;
     }
     bool streamRunning() const override { return running; }
+    std::optional<ServerClock> clock; // set: a server fixes rate and period
+    std::optional<ServerClock> serverClock() override { return clock; }
     bool hasControlPanel() const override { return panel; }
     void showControlPanel() override { ++panelShown; }
 };

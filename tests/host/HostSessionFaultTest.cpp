@@ -125,7 +125,8 @@ TEST_F(SessionFaults, ApplyAfterALostStreamStartsItWhenTheServerIsBack) {
     model.apply();
     EXPECT_FALSE(session_->audioRunning());
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1].message, HostSession::kNoDeviceMessage);
+    EXPECT_NE(boxes_[1].message.find("lists no usable sound device"), std::string::npos)
+        << boxes_[1].message;
     // Back.
     current_->list = devices;
     current_->defaultIn = current_->defaultOut = "system";

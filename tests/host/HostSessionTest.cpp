@@ -10,6 +10,7 @@
 #include "HostSession.h"
 #include "IniDocument.h"
 #include "MidiInputQueue.h"
+#include "OwnMidiPorts.h"
 #include "PreferencesIds.h"
 #include "PreferencesModel.h"
 #include "SettingsFile.h"
@@ -147,10 +148,78 @@ TEST_F(Session, MissingDeviceWithoutDefaultShowsTheErrorBoxAndLeavesAudioOff) {
     alsa_.defaultOut.reset();
     writeFile("[audio]\nindev=hw:Card,0\noutdev=gone\n");
     startUp();
-    EXPECT_EQ(boxes_, (std::vector<std::string>{
-                          "Error: Please check your soundcard settings in Preferences"}));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], "Error: Corvane tried ALSA, but the driver lists no usable sound device. "
+                         "Choose a driver and device in Preferences; until then Corvane runs "
+                         "without sound.");
     EXPECT_FALSE(session_->audioRunning());
     EXPECT_TRUE(current_->starts.empty());
+}
+
+// A first start (no settings file) takes JACK when a server answers, else
+// ALSA; a later start keeps what the file says, whatever runs.
+TEST_F(Session, FirstStartTakesJackWhenAServerAnswersElseAlsa) {
+    struct Case {
+        bool serverAnswers;
+        int driver;
+        const char* device;
+    };
+    for (const Case c : {Case{true, 1, "system"}, Case{false, 0, "hw:Card,0"}}) {
+        SCOPED_TRACE(c.serverAnswers);
+        fs::remove_all(store_->folder());
+        int asked = 0;
+        session_->setFirstStartDriver([&] {
+            ++asked;
+            return c.serverAnswers ? drivers::kLowLatency : drivers::kValues[0];
+        });
+        startUp();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(session_->firstStart());
+        EXPECT_EQ(fileSettings().driver, c.driver);
+        ASSERT_TRUE(session_->audioRunning());
+        EXPECT_EQ(current_->starts.back().device, c.device);
+        // The next start reads the file and asks nothing.
+        session_->loadSettings();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(session_->firstStart());
+    }
+}
+
+// Under a JACK server the stream runs at the server's rate and period, and
+// Preferences shows them as fixed facts instead of choices.
+TEST_F(Session, JackServersRateAndPeriodAreShownAsFixedFacts) {
+    jack_.clock = AudioBackend::ServerClock{48000, 256};
+    writeFile("[audio]\ndriver=1\nbuffer=512\nsr=44100\n");
+    startUp();
+    ASSERT_TRUE(session_->audioRunning());
+    EXPECT_EQ(current_->starts.back().rate, 48000);
+    EXPECT_EQ(current_->starts.back().buffer, 256);
+    EXPECT_EQ(fileSettings().buffer, 256);
+    PreferencesModel m(*session_);
+    EXPECT_EQ(m.items(prefs::kBuffer), std::vector<std::string>{"256"});
+    EXPECT_EQ(m.items(prefs::kSampleRate), std::vector<std::string>{"48000"});
+    EXPECT_EQ(m.selection(prefs::kBuffer), 0);
+    EXPECT_EQ(m.selection(prefs::kSampleRate), 0);
+    EXPECT_FALSE(m.enabled(prefs::kBuffer));
+    EXPECT_FALSE(m.enabled(prefs::kSampleRate));
+    const size_t starts = current_->starts.size();
+    m.cancel(); // nothing was edited: the stream is left alone
+    EXPECT_EQ(current_->starts.size(), starts);
+    // ALSA has no such facts: its lists are choices again.
+    PreferencesModel alsa(*session_);
+    alsa.choose(prefs::kDriver, 0);
+    EXPECT_TRUE(alsa.enabled(prefs::kBuffer));
+    EXPECT_GT(alsa.items(prefs::kBuffer).size(), 1u);
+}
+
+// Own MIDI ports are never offered: playing into them would be a loop.
+TEST(OwnMidiPorts, AreLeftOutOfEveryList) {
+    EXPECT_EQ(
+        own_midi_ports::without({"Midi Through:Midi Through Port-0 14:0", "Corvane:MIDI in 128:0",
+                                 "Keys:port 0", "Corvane MIDI in:MIDI in",
+                                 "Corvane MIDI out:MIDI out", "Corvane Bass Keys:port 0"}),
+        (std::vector<std::string>{"Midi Through:Midi Through Port-0 14:0", "Keys:port 0",
+                                  "Corvane Bass Keys:port 0"}));
 }
 
 TEST_F(Session, NoDevicesAtAllShowsTheErrorBox) {
@@ -166,8 +235,11 @@ TEST_F(Session, RefusedStreamIsShownWithTheReasonAndLeavesAudioOff) {
     alsa_.refuseWith = "rate not supported";
     startUp();
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].rfind("Error: Audio could not start: rate not supported", 0), 0u)
-        << boxes_[0];
+    // What was tried, the driver's reason and what to do.
+    EXPECT_EQ(boxes_[0], "Error: Corvane tried ALSA device \"hw:Card,0\" at 44100 Hz with a "
+                         "buffer of 512 frames, but it refused: rate not supported. Choose another "
+                         "device, rate or buffer size in Preferences; until then Corvane runs "
+                         "without sound.");
     EXPECT_FALSE(session_->audioRunning());
     EXPECT_FALSE(session_->runningSettings());
 }

@@ -92,6 +92,16 @@ TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
         EXPECT_EQ(core.plugin().param(param::kCutOff)->value(), 500.0);
         EXPECT_EQ(core.editMenuState().undo, "Undo New");
 
+        // Space: STOP, then back to the mode it stopped.
+        core.toggleStop();
+        EXPECT_EQ(core.plugin().sequencer().syncMode, SyncMode::Stop);
+        EXPECT_EQ(core.plugin().param(param::kInternalSync)->value(), 0.0);
+        core.toggleStop();
+        EXPECT_EQ(core.plugin().sequencer().syncMode, SyncMode::InternalSync);
+        EXPECT_EQ(core.plugin().param(param::kStop)->value(), 0.0);
+        EXPECT_TRUE(core.computerKey('Z', true, false));
+        EXPECT_FALSE(core.computerKey('A', true, false));
+
         core.plugin().setParameterFromUser(param::kVolume, -30);
         const std::string made = core.plugin().saveState();
         core.shutdown();

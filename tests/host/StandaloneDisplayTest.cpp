@@ -58,6 +58,35 @@ TEST(StandaloneWithoutDisplay, SaysSoInOneLineAndExitsWithStatus1) {
     std::filesystem::remove_all(root);
 }
 
+// --help and --version print and leave; they need no display, and open no window.
+TEST(StandaloneWithoutDisplay, HelpAndVersionPrintAndExit) {
+    char pattern[] = "/tmp/corvane-help-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    struct Case {
+        const char* argument;
+        int status;
+        const char* says;
+    };
+    for (const Case c : {Case{"--help", 0, "Usage: corvane [SONG.corvane]"},
+                         Case{"--version", 0, "corvane 0."}, Case{"--bogus", 2, "see --help"}}) {
+        SCOPED_TRACE(c.argument);
+        const std::string log = (root / "out.log").string();
+        {
+            ChildProcess app(
+                {CORVANE_EXECUTABLE, c.argument},
+                {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", root.string()}}, log);
+            EXPECT_EQ(app.wait(20s), c.status);
+        }
+        std::ifstream in(log);
+        const std::string out{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(out.find("no display"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root / "Corvane")); // no settings were made
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(StandaloneFixture, HelpReadManualOpensTheManualInAWindow) {
     ChildProcess& app = startApp("corvane-no-server-" + std::to_string(::getpid()), "corvane.log");
     if (const auto box = x_->find("Error", 20s))

@@ -145,7 +145,7 @@ protected:
     }
     void pressApply(const XSession::Window& prefs) { backwards(prefs, 2, "Return"); }
     // steps back from the first list 3; from Apply, where Apply leaves the
-    // focus, 1; forward from the MIDI input list -4.
+    // focus, 1; forward from the MIDI input list -2.
     void pressOk(const XSession::Window& prefs, int steps = 3) {
         if (steps >= 0)
             backwards(prefs, steps, "Return");
@@ -157,7 +157,8 @@ protected:
         ASSERT_FALSE(x_->find("Preferences", 0ms)) << "OK did not close Preferences";
     }
     // Moves the MIDI input list one entry down.
-    void chooseNextMidiInput(const XSession::Window& prefs) { backwards(prefs, 7, "Down"); }
+    // (Cancel, Apply, OK, "Input Channel", then "Input Device".)
+    void chooseNextMidiInput(const XSession::Window& prefs) { backwards(prefs, 5, "Down"); }
     void preferencesOk(const XSession::Window& window) {
         const auto prefs = openPreferences(window);
         if (prefs.id != 0) pressOk(prefs);
@@ -376,7 +377,7 @@ TEST_F(StandaloneFaults, MidiPortGoesAwayAudioGoesOnAndAnotherPortCanBeChosen) {
     const auto prefs = openPreferences(*window);
     ASSERT_NE(prefs.id, 0u);
     chooseNextMidiInput(prefs);
-    pressOk(prefs, -4);
+    pressOk(prefs, -2); // past "Input Channel" to OK
     ASSERT_FALSE(HasFatalFailure());
     // OK restarts audio, then writes the file.
     const auto until = std::chrono::steady_clock::now() + 5s;

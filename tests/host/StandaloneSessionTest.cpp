@@ -72,7 +72,10 @@ protected:
     }
 };
 
-TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterCloseAndAfterSigterm) {
+// Unsaved changes: closing the window asks (Cancel keeps it open); SIGTERM
+// does not ask, and the session brings the changes back still marked
+// unsaved; "Don't Save" at the next close goes back to the untitled start.
+TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterSigtermAndCloseAsksAboutThem) {
     ChildProcess* app = nullptr;
     auto window = start(app, "first.log");
     if (HasFatalFailure() || window.id == 0) return;
@@ -82,19 +85,35 @@ TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterCloseAndAfterSigterm) {
     dragUp(window, 460, 80, 40); // "Cut off" up
     const auto before = settledPicture(window);
     x_->requestClose(window);
+    auto question = x_->find("Corvane", 10s); // the main window is "Untitled* - Corvane" now
+    ASSERT_TRUE(question) << "closing with unsaved changes did not ask";
+    xdotool({"windowfocus", "--sync", std::to_string(question->id), "key", "Escape"});
+    EXPECT_FALSE(app->wait(1s)) << "Cancel did not keep the program open";
+    ::kill(app->pid(), SIGTERM);
     ASSERT_EQ(app->wait(20s), 0);
     const std::string saved = readFile(sessionFile());
-    ASSERT_FALSE(saved.empty()) << "no session written on close";
+    ASSERT_FALSE(saved.empty()) << "no session written on SIGTERM";
     EXPECT_EQ(saved.find("\"Cut off\": 500.0"), std::string::npos) << "the knob move was lost";
     EXPECT_NE(saved.find("\"current pattern\": 2"), std::string::npos);
 
-    window = start(app, "second.log");
-    if (HasFatalFailure() || window.id == 0) return;
+    app = &startApp("corvane-no-server-" + std::to_string(::getpid()), "second.log");
+    for (int i = 0; i < 3; ++i) {
+        const auto box = x_->find("Error", i == 0 ? 15s : 2s);
+        if (!box) break;
+        xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
+    }
+    const auto again = x_->find("Untitled* - Corvane", 20s);
+    ASSERT_TRUE(again) << "the restored changes are not shown as unsaved";
+    window = *again;
     EXPECT_EQ(settledPicture(window, &before), before)
         << "the editor does not show the restored session";
-    ::kill(app->pid(), SIGTERM);
+    x_->requestClose(window);
+    question = x_->find("Corvane", 10s);
+    ASSERT_TRUE(question) << "closing with unsaved changes did not ask";
+    xdotool({"windowfocus", "--sync", std::to_string(question->id), "key", "alt+d"});
     ASSERT_EQ(app->wait(20s), 0);
-    EXPECT_EQ(readFile(sessionFile()), saved);
+    EXPECT_NE(readFile(sessionFile()).find("\"Cut off\": 500.0"), std::string::npos)
+        << "Don't Save kept the changes";
 }
 
 TEST_F(StandaloneSession, DamagedSessionIsKeptAsideAndTheProgramStartsFromDefaults) {
@@ -166,6 +185,6 @@ TEST_F(StandaloneSession, CtrlZTakesBackARandomisedPatternAndAWholeKnobDrag) {
     keys("ctrl+y");
     EXPECT_EQ(still(), dragged);
 
-    x_->requestClose(window);
+    ::kill(app->pid(), SIGTERM); // closing would ask about the changes
     EXPECT_EQ(app->wait(20s), 0);
 }

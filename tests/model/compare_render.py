@@ -105,8 +105,8 @@ SCENES = [
                    (19000, (key_cell(10, 3), 1))],
     },
     {
-        # Stop holds the sounding note (its gate never runs out) and ignores
-        # MIDI; Midi Play stops the clock; Internal Sync from Midi Play restarts
+        # Stop releases the sounding note at the next block and ignores MIDI;
+        # Midi Play stops the clock; Internal Sync from Midi Play restarts
         # at step 0, from Stop it resumes; bank switch, pattern clear and a
         # tempo change while running
         "name": "mode-switches",

@@ -996,7 +996,7 @@ class Corvane:
         seq = self.voice.seq
         seq.sync_mode = mode
         self.voice.clear_notes_request = True
-        if mode == MIDI_PLAY:
+        if mode in (MIDI_PLAY, KEY_SYNC):
             seq.running = False
         if mode == HOST_SYNC:
             self.host_resync_request = True
@@ -1060,9 +1060,24 @@ class Corvane:
                 seq.current_pattern = data1 - 48
                 seq.grid_dirty = True
 
+    def release_notes_after_mode_switch(self):
+        # a mode switch releases the held keys and the sounding note at the
+        # next block in every mode; a running sequencer keeps its base note
+        voice, seq = self.voice, self.voice.seq
+        if not voice.clear_notes_request:
+            return
+        voice.clear_notes_request = False
+        if seq.sync_mode in (MIDI_PLAY, KEY_SYNC):
+            seq.running = False
+        base = voice.base_note
+        voice.held_notes = []
+        voice.end_note()
+        voice.base_note = base if seq.running else -1
+
     def block_callback(self, frame_count):
         voice, seq = self.voice, self.voice.seq
         out = [0.0] * frame_count
+        self.release_notes_after_mode_switch()
         host_mode = seq.sync_mode == HOST_SYNC
         if not host_mode:
             self.host_stopped = False

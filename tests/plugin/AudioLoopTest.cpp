@@ -66,6 +66,78 @@ TEST(AudioLoop, NoteClearRequestIsTakenByTheNextNote) {
     EXPECT_EQ(voice.baseNote(), -1);
 }
 
+// A mode switch releases the sounding note at the next block in every mode;
+// it does not wait for a key that Stop and Midi Play may never get.
+TEST(AudioLoop, ModeSwitchReleasesTheHeldNoteAtTheNextBlockInEveryMode) {
+    for (const int mode : {param::kStop, param::kMidiPlay, param::kKeySync, param::kHostSync,
+                           param::kInternalSync}) {
+        SCOPED_TRACE(mode);
+        PluginRig rig;
+        rig.set(param::kMidiPlay, 1.0);
+        rig.midi(0, 0x90, 45, 100); // held, never released
+        rig.block();
+        SynthVoice& voice = rig.plugin.voice();
+        ASSERT_TRUE(voice.ampEnvelope().gateOn());
+        rig.set(mode, 1.0);
+        rig.block();
+        EXPECT_TRUE(voice.heldNotes().empty());
+        EXPECT_FALSE(rig.plugin.sequencer().clearNotesRequest);
+        if (mode != param::kInternalSync) { // there the pattern's first step has begun
+            EXPECT_FALSE(voice.ampEnvelope().gateOn());
+        }
+    }
+}
+
+// STOP in Internal Sync silences the step that sounds; Internal Sync again
+// resumes the pattern where it stood, with its transpose base.
+TEST(AudioLoop, StopReleasesTheStepAndInternalSyncResumesFromIt) {
+    PluginRig rig;
+    PatternSequencer& seq = rig.plugin.sequencer();
+    SynthVoice& voice = rig.plugin.voice();
+    for (int b = 0; b < 100; ++b) // about four steps in
+        rig.block();
+    while (!voice.ampEnvelope().gateOn())
+        rig.block();
+    const int32_t step = seq.stepIndex;
+    rig.set(param::kStop, 1.0);
+    rig.block();
+    EXPECT_FALSE(voice.ampEnvelope().gateOn());
+    double last = 1.0;
+    for (int b = 0; b < 100; ++b) // about 0.15 s: the note has died away
+        for (const double v : rig.block())
+            last = std::abs(v);
+    EXPECT_LT(last, 1e-3);
+    EXPECT_EQ(seq.stepIndex, step);
+
+    rig.set(param::kInternalSync, 1.0);
+    rig.block();
+    EXPECT_TRUE(seq.sequencerRunning);
+    EXPECT_EQ(voice.baseNote(), 36);
+    EXPECT_NE(seq.stepIndex, 1); // not restarted from step 0
+}
+
+// Key Sync chosen while the pattern runs stops it until a key is held.
+TEST(AudioLoop, KeySyncWaitsForAKeyWhenChosenWhilePlaying) {
+    PluginRig rig;
+    PatternSequencer& seq = rig.plugin.sequencer();
+    for (int b = 0; b < 20; ++b)
+        rig.block();
+    ASSERT_TRUE(seq.sequencerRunning);
+    rig.set(param::kKeySync, 1.0);
+    rig.block();
+    EXPECT_FALSE(seq.sequencerRunning);
+    const int32_t step = seq.stepIndex;
+    for (int b = 0; b < 200; ++b)
+        rig.block();
+    EXPECT_EQ(seq.stepIndex, step);
+    EXPECT_FALSE(rig.plugin.voice().ampEnvelope().gateOn());
+
+    rig.midi(0, 0x90, 40, 100);
+    rig.block();
+    EXPECT_TRUE(seq.sequencerRunning);
+    EXPECT_EQ(rig.plugin.voice().baseNote(), 40);
+}
+
 TEST(AudioLoop, DefaultStartUpPlaysFromTheFirstBlockAndPostsPatternZero) {
     PluginRig rig;
     RecordingEditor editor;

@@ -15,6 +15,7 @@ public:
     SmallPlugin() : IPlugAPP(config()) {
         param(0)->initContinuous("Cut off", 500, 314, 2394, 1, "Hz");
         param(1)->initContinuous("Resonace", 50, 0, 100, 1, "%");
+        param(1)->setDisplayName("Resonance");
         param(2)->initContinuous("Volume", -17, -75, 0, 0.1, "dB");
         param(3)->initSwitch("Sequencer button 5", false, "On/Off");
         param(4)->initSwitch("Sequencer button 50", false, "On/Off");
@@ -45,6 +46,20 @@ TEST(ParameterLookup, ResolvesExactNamesAndValuesAtTheRangeEnds) {
         EXPECT_EQ(r->index, c.index);
         EXPECT_EQ(r->value, c.value);
     }
+}
+
+TEST(ParameterLookup, StoredAndDisplayNamesBothResolve) {
+    const SmallPlugin plugin;
+    std::string error;
+    for (const char* name : {"Resonace", "Resonance"}) {
+        const auto r = resolveSetting(plugin, {name, 80}, error);
+        ASSERT_TRUE(r) << name << ": " << error;
+        EXPECT_EQ(r->index, 1);
+    }
+    // A typo of either is answered with the name the panel shows.
+    EXPECT_FALSE(resolveSetting(plugin, {"Resonanse", 80}, error));
+    EXPECT_EQ(error, "unknown parameter \"Resonanse\"; did you mean \"Resonance\"?");
+    EXPECT_EQ(parameterIndexByEitherName(plugin, "resonance"), -1);
 }
 
 TEST(ParameterLookup, UnknownNameSuggestsTheClosest) {
@@ -89,6 +104,9 @@ TEST(ParameterLookup, ListingHasOneLinePerParameter) {
     const std::string text = parameterListing(plugin);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
     EXPECT_NE(text.find("0\t\"Cut off\"\t314 .. 2394 Hz\tdefault 500\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("1\t\"Resonace\"\t(shown as \"Resonance\")\t0 .. 100 %\tdefault 50\n"),
+              std::string::npos)
         << text;
 }
 

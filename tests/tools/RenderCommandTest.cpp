@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-o", "out.wav", "--set", "Cutoff=800"},
                  "unknown parameter \"Cutoff\"; did you mean \"Cut off\""},
         BadInput{"MisspeltFamilyName",
-                 {"-o", "out.wav", "--set", "Pattern button 3=1"},
-                 "did you mean \"Pattern button3\""},
+                 {"-o", "out.wav", "--set", "Pattern buton 3=1"},
+                 "did you mean \"Pattern button 3\""},
         BadInput{"ValueAboveRange",
                  {"-o", "out.wav", "--set", "Cut off=3000"},
                  "outside its range 314 .. 2394 Hz"},
@@ -222,9 +222,50 @@ TEST_F(RenderCommand, HelpAndParameterListing) {
     const Outcome list = run({"--list-params"});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 337);
-    EXPECT_NE(list.out.find("304\t\"Pattern button0\""), std::string::npos);
+    EXPECT_NE(list.out.find("304\t\"Pattern button0\"\t(shown as \"Pattern button 0\")"),
+              std::string::npos);
+    EXPECT_NE(list.out.find("319\t\"Resonace\"\t(shown as \"Resonance\")\t0 .. 100 %"),
+              std::string::npos);
     EXPECT_NE(list.out.find("327\t\"Drive\"\t0 .. 50 dB\tdefault 36.9"), std::string::npos);
     EXPECT_TRUE(entries().empty());
+}
+
+// The panel's names and the stored ones both set a parameter, to the same effect.
+TEST_F(RenderCommand, SetAcceptsThePanelsNameAndTheStoredOne) {
+    const Outcome shown = run({"-o", "a.wav", "--seconds", "0.2", "--format", "f64", "--set",
+                               "Resonance=80", "--set", "Env mod=70", "--set", "Octave 3=1"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const Outcome stored = run({"-o", "b.wav", "--seconds", "0.2", "--format", "f64", "--set",
+                                "Resonace=80", "--set", "Env mode=70", "--set", "Octav 3=1"});
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    const Outcome plain = run({"-o", "c.wav", "--seconds", "0.2", "--format", "f64"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readAudio(dir / "a.wav").left, readAudio(dir / "b.wav").left);
+    EXPECT_NE(readAudio(dir / "a.wav").left, readAudio(dir / "c.wav").left);
+}
+
+// A bad option is pointed to --help once; a MIDI file played where its notes
+// cannot sound is played, with a note that says why.
+TEST_F(RenderCommand, MessagesSayOnceWhatToDo) {
+    const Outcome bad = run({"-o", "out.wav", "--tempo", "90"});
+    EXPECT_EQ(bad.status, 2);
+    const auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(bad.err, "see --help"), 1) << bad.err;
+
+    spill(dir / "play.mid",
+          smfOneTrack({0x00, 0x90, 36, 100, 0x60, 0x80, 36, 0, 0x00, 0xFF, 0x2F, 0x00}));
+    const Outcome internal = run({"-o", "out.wav", "--seconds", "0.1", "--midi", "play.mid"});
+    EXPECT_EQ(internal.status, 0) << internal.err;
+    EXPECT_NE(internal.err.find("--set \"Midi Play=1\""), std::string::npos) << internal.err;
+    const Outcome midiPlay =
+        run({"-o", "out.wav", "--seconds", "0.1", "--set", "Midi Play=1", "--midi", "play.mid"});
+    EXPECT_EQ(midiPlay.status, 0) << midiPlay.err;
+    EXPECT_EQ(midiPlay.err.find("Midi Play=1"), std::string::npos) << midiPlay.err;
 }
 
 // ---- What the instrument plays ----------------------------------------------------------

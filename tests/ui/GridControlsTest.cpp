@@ -32,6 +32,22 @@ TEST_F(GridControls, StepRecordDarkensThePreviousLampThroughItsParameter) {
     EXPECT_EQ(edits, (std::vector<Edit>{{2, 0.0}, {3, 1.0}}));
 }
 
+// The step record comes every idle tick, also while nothing moves: a record
+// that changes nothing edits nothing and leaves nothing to redraw.
+TEST_F(GridControls, RepeatedStepRecordRedrawsNothing) {
+    sendValue(289, 6);
+    editor->draw();
+    ASSERT_FALSE(editor->isDirty());
+    edits.clear();
+    for (int tick = 0; tick < 3; ++tick)
+        sendValue(289, 6);
+    EXPECT_TRUE(edits.empty());
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(litLamp(*this), 294);
+    sendValue(289, 7);
+    EXPECT_TRUE(editor->isDirty());
+}
+
 TEST_F(GridControls, ShortOrForeignStepRecordsAndDisabledLamps) {
     sendValue(289, 5);
     const ValueRecord r = makeValueRecord(289, 5);

@@ -102,11 +102,11 @@ TEST_F(PatternControls, KeyMenuHasTheTwentySixItemsAndOctaveButtonsNone) {
     ASSERT_EQ(items.size(), 26u);
     EXPECT_EQ(items[0], "Clear pattern");
     EXPECT_EQ(items[1], "Randomize pattern");
-    EXPECT_EQ(items[2], "Copy to pattern C on octav 2");
-    EXPECT_EQ(items[5], "Copy to pattern D# on octav 2");
-    EXPECT_EQ(items[13], "Copy to pattern B on octav 2");
-    EXPECT_EQ(items[14], "Copy to pattern C on octav 3");
-    EXPECT_EQ(items[25], "Copy to pattern B on octav 3");
+    EXPECT_EQ(items[2], "Copy to pattern C on Octave 2");
+    EXPECT_EQ(items[5], "Copy to pattern D# on Octave 2");
+    EXPECT_EQ(items[13], "Copy to pattern B on Octave 2");
+    EXPECT_EQ(items[14], "Copy to pattern C on Octave 3");
+    EXPECT_EQ(items[25], "Copy to pattern B on Octave 3");
     EXPECT_TRUE(contextMenu(kOctav2, 0).empty());
     EXPECT_TRUE(contextMenu(kOctav3, 0).empty());
 }
@@ -139,7 +139,7 @@ TEST_F(PatternControls, CopyOntoThePatternOnShowRefreshesTheGrid) {
     plugin.idleCallback();
     seq().randomizePattern(1);
     edits.clear();
-    contextMenu(306, 2); // copy C# (pattern 1) to pattern C on octav 2 (pattern 0, on show)
+    contextMenu(306, 2); // copy C# (pattern 1) to pattern C on Octave 2 (pattern 0, on show)
     EXPECT_TRUE(sameSteps(seq().pattern(0), seq().pattern(1)));
     EXPECT_TRUE(edits.empty());
     plugin.idleCallback();

@@ -29,10 +29,11 @@ struct TextCase {
 TEST_F(Readout, PointingAtAKnobShowsItsNameValueAndUnit) {
     ASSERT_NE(readout(), nullptr);
     const TextCase cases[] = {
-        {param::kTempo, 123, "Tempo 123 bpm"},    {param::kCutOff, 1300, "Cut off 1300 Hz"},
-        {param::kVolume, -12, "Volume -12.0 dB"}, {param::kLoopSize, 4, "Loop size 4"},
-        {param::kResonance, 50, "Resonace 50 %"}, {param::kDecay, 2000, "Decay 2000 ms"},
-        {param::kTuning, 440, "Tuning 440 Hz"},   {param::kVolume, -0.04, "Volume 0.0 dB"},
+        {param::kTempo, 123, "Tempo 123 bpm"},     {param::kCutOff, 1300, "Cut off 1300 Hz"},
+        {param::kVolume, -12, "Volume -12.0 dB"},  {param::kLoopSize, 4, "Loop size 4"},
+        {param::kResonance, 50, "Resonance 50 %"}, {param::kEnvMode, 30, "Env mod 30 %"},
+        {param::kDecay, 2000, "Decay 2000 ms"},    {param::kTuning, 440, "Tuning 440 Hz"},
+        {param::kVolume, -0.04, "Volume 0.0 dB"},
     };
     for (const TextCase& c : cases) {
         plugin.setParameterFromUser(c.param, c.value);

@@ -43,9 +43,12 @@ std::vector<std::string> closestParameterNames(const IPlugAPP& plugin, std::stri
                                                int maxCount) {
     // A typo changes a few letters; beyond this many the name is something else.
     const int limit = std::max(3, static_cast<int>(name.size()) / 2);
+    // Each parameter counts once, by whichever of its two names is nearer;
+    // the display name is suggested, being the one people read.
     std::vector<std::pair<int, int>> candidates; // distance, index
     for (int i = 0; i < plugin.paramCount(); ++i) {
-        const int d = editDistance(name, plugin.param(i)->name());
+        const IParam& p = *plugin.param(i);
+        const int d = std::min(editDistance(name, p.name()), editDistance(name, p.displayName()));
         if (d <= limit) candidates.emplace_back(d, i);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -53,14 +56,22 @@ std::vector<std::string> closestParameterNames(const IPlugAPP& plugin, std::stri
     std::vector<std::string> names;
     for (const auto& [d, i] : candidates) {
         if (static_cast<int>(names.size()) >= maxCount) break;
-        names.push_back(plugin.param(i)->name());
+        names.push_back(plugin.param(i)->displayName());
     }
     return names;
 }
 
+int parameterIndexByEitherName(const IPlugAPP& plugin, const std::string& name) {
+    const int stored = plugin.paramIndex(name);
+    if (stored >= 0) return stored;
+    for (int i = 0; i < plugin.paramCount(); ++i)
+        if (plugin.param(i)->displayName() == name) return i;
+    return -1;
+}
+
 std::optional<ResolvedSetting>
 resolveSetting(const IPlugAPP& plugin, const ParameterAssignment& assignment, std::string& error) {
-    const int index = plugin.paramIndex(assignment.name);
+    const int index = parameterIndexByEitherName(plugin, assignment.name);
     if (index < 0) {
         error = "unknown parameter \"" + assignment.name + "\"";
         const auto near = closestParameterNames(plugin, assignment.name, 3);
@@ -89,8 +100,9 @@ std::string parameterListing(const IPlugAPP& plugin) {
     std::string text;
     for (int i = 0; i < plugin.paramCount(); ++i) {
         const IParam& p = *plugin.param(i);
-        text += std::to_string(i) + "\t\"" + p.name() + "\"\t" + rangeText(p) + "\tdefault " +
-                number(p.defaultValue()) + "\n";
+        text += std::to_string(i) + "\t\"" + p.name() + "\"\t";
+        if (p.displayName() != p.name()) text += "(shown as \"" + p.displayName() + "\")\t";
+        text += rangeText(p) + "\tdefault " + number(p.defaultValue()) + "\n";
     }
     return text;
 }

@@ -13,7 +13,11 @@ struct ResolvedSetting {
     double value = 0.0;
 };
 
-// Looks the name up exactly and checks the value against the parameter's
+// Index of the parameter with this stored or display name ("Resonace" or
+// "Resonance"), -1 when none has it. Letter case matters.
+int parameterIndexByEitherName(const IPlugAPP& plugin, const std::string& name);
+
+// Looks the name up exactly (stored or display name) and checks the value against the parameter's
 // range. The error names the closest parameter names for a typo, or the range
 // for a value outside it.
 std::optional<ResolvedSetting>
@@ -24,7 +28,8 @@ resolveSetting(const IPlugAPP& plugin, const ParameterAssignment& assignment, st
 std::vector<std::string> closestParameterNames(const IPlugAPP& plugin, std::string_view name,
                                                int maxCount);
 
-// One line per parameter: index, quoted name, range or kind, default, label.
+// One line per parameter: index, quoted stored name, the display name where it
+// differs ("(shown as "Resonance")"), range or kind with its label, default.
 std::string parameterListing(const IPlugAPP& plugin);
 
 // Edit distance (insertions, deletions, substitutions), letter case ignored.

@@ -139,10 +139,9 @@ ParsedOptions parseRenderOptions(std::span<const std::string> args) {
             if (!f) return fail("--format \"" + v + "\" is not one of f32, f64, s16, s24");
             o.format = *f;
         } else if (name.empty() || name[0] != '-') {
-            return fail("unexpected argument \"" + args[i] +
-                        "\" (options start with -; see --help)");
+            return fail("unexpected argument \"" + args[i] + "\" (options start with -)");
         } else {
-            return fail("unknown option \"" + args[i] + "\" (see --help)");
+            return fail("unknown option \"" + args[i] + "\"");
         }
     }
 
@@ -169,10 +168,14 @@ std::string renderUsage(const std::string& programName) {
            "                        renamed into place when complete)\n"
            "  --seconds S           length in seconds (default 4)\n"
            "  --rate HZ             sample rate (default 44100)\n"
-           "  --set \"NAME=VALUE\"    set a parameter before the render; repeatable; NAME as in\n"
-           "                        the parameter table, e.g. \"Cut off=800\", \"Midi Play=1\",\n"
-           "                        \"Sequencer button 5=1\"\n"
-           "  --midi FILE.mid       play a Standard MIDI File (format 0 or 1) into the instrument\n"
+           "  --set \"NAME=VALUE\"    set a parameter before the render; repeatable; NAME as\n"
+           "                        --list-params shows it, the panel's name or the stored\n"
+           "                        one (\"Resonance\" or \"Resonace\"), e.g. \"Cut off=800\",\n"
+           "                        \"Midi Play=1\", \"Sequencer button 5=1\"\n"
+           "  --midi FILE.mid       play a Standard MIDI File (format 0 or 1) into the "
+           "instrument;\n"
+           "                        its notes sound in Midi Play (--set \"Midi Play=1\"); in\n"
+           "                        the default Internal Sync they only choose patterns\n"
            "  --events FILE         timed events, one per line, in time order:\n"
            "                          FRAME STATUS DATA1 DATA2   MIDI message at that frame\n"
            "                          FRAME NAME=VALUE           parameter change, applied\n"
@@ -187,7 +190,8 @@ std::string renderUsage(const std::string& programName) {
            "  --chain               with --export-midi: the chain of \"Loop size\" patterns\n"
            "  -o may be left out when --save-state or --export-midi is given: nothing is\n"
            "  rendered then.\n"
-           "  --list-params         print every parameter's name, range and default\n"
+           "  --list-params         print every parameter's name (and the name the panel\n"
+           "                        shows, where it differs), range and default\n"
            "  -h, --help            show this text\n"
            "\n"
            "Exit status: 0 on success, 2 on bad input (nothing is written then), 1 on other\n"

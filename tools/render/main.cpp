@@ -201,6 +201,29 @@ int run(const std::vector<std::string>& args) {
     const bool renderAudio = !options.outputPath.empty();
     if (renderAudio && !writer.open(options.outputPath, options.format, options.sampleRate, error))
         return badInput(error);
+    if (!options.midiPath.empty()) {
+        // The file plays into whatever mode the render starts in; in the
+        // pattern modes its notes choose patterns and sound nothing, which
+        // would look like the file being ignored.
+        Corvane probe;
+        probe.parameterReset();
+        std::string reason;
+        if (!job.stateText.empty()) probe.loadState(job.stateText, reason);
+        for (const auto& [index, value] : job.settings)
+            probe.setParameterFromUser(index, value);
+        const SyncMode mode = probe.sequencer().syncMode;
+        if (mode == SyncMode::InternalSync || mode == SyncMode::HostSync)
+            std::fprintf(stderr,
+                         "%s: note: the render starts in %s, where the MIDI file's notes 48 to "
+                         "71 only choose patterns and the pattern plays; add --set \"Midi "
+                         "Play=1\" to hear the file's notes\n",
+                         kProgram, mode == SyncMode::InternalSync ? "Internal Sync" : "Host Sync");
+        else if (mode == SyncMode::Stop)
+            std::fprintf(stderr,
+                         "%s: note: the render starts in Stop, where the MIDI file's notes are "
+                         "ignored; add --set \"Midi Play=1\" to hear them\n",
+                         kProgram);
+    }
 
     ProgressLine progress(job.frameCount, job.sampleRate);
     int64_t blocks = 0;

@@ -267,16 +267,20 @@ TEST_F(ClapPlugin, RefusesAMalformedStateAndKeepsItsOwn) {
 TEST_F(ClapPlugin, ListsTheAutomatableParametersWithStableIdsAndFlushesWhileInactive) {
     Corvane table;
     const clap_plugin_params_t* params = host.params();
+    // The sound, mode and pattern switches by their indices; "Pattern copy"
+    // (334) does nothing and is not offered.
     std::vector<int> expected;
-    for (int i = 0; i < table.paramCount(); ++i)
-        if (table.param(i)->canAutomate()) expected.push_back(i);
+    for (int i = param::kCutOff; i <= param::kLoopSize; ++i)
+        expected.push_back(i);
+    expected.push_back(param::kPatternClear);
+    expected.push_back(param::kPatternRandomize);
     ASSERT_EQ(params->count(host.plugin()), expected.size());
     for (uint32_t k = 0; k < expected.size(); ++k) {
         clap_param_info_t info{};
         ASSERT_TRUE(params->get_info(host.plugin(), k, &info));
         const IParam& p = *table.param(expected[k]);
         EXPECT_EQ(info.id, static_cast<clap_id>(expected[k]));
-        EXPECT_EQ(std::string(info.name), p.name());
+        EXPECT_EQ(std::string(info.name), p.displayName()); // "Resonance", not "Resonace"
         EXPECT_EQ(info.min_value, p.min());
         EXPECT_EQ(info.max_value, p.max());
         EXPECT_EQ(info.default_value, p.defaultValue());

@@ -309,6 +309,7 @@ TEST(Lv2Plugin, PortsCarryTheAutomatableParametersOfTheTable) {
     ASSERT_TRUE(host.instantiate(44100.0, error)) << error;
     Corvane table;
     const std::vector<int> expected = automatableParameters(table);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), param::kPatternCopy), 0);
     const LilvPlugin* plugin = host.plugin();
     // Events, two audio outputs, latency, the parameters, then the notify port.
     ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 5 + expected.size());
@@ -323,8 +324,9 @@ TEST(Lv2Plugin, PortsCarryTheAutomatableParametersOfTheTable) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, static_cast<uint32_t>(4 + k));
         EXPECT_EQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)),
                   parameterSymbol(p.name()));
+        // The symbol keeps the stored name ("resonace"); people read the display name.
         LilvNode* name = lilv_port_get_name(plugin, port);
-        EXPECT_EQ(lilv_node_as_string(name), p.name());
+        EXPECT_EQ(lilv_node_as_string(name), p.displayName());
         lilv_node_free(name);
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin, port, &def, &min, &max);

@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Corvane.h"
+#include "CorvaneLayout.h"
+#include "EditorFactory.h"
+#include "IGraphics.h"
+#include "ParameterIds.h"
+#include "ResourceLocator.h"
+
+// What the editor's thread does 50 times a second while nobody touches it:
+// the instrument's idle call hands over the step record the audio thread
+// posts every block, the editor's idle listeners run, and whatever became
+// dirty is drawn into the frame buffer. One iteration is one 20 ms tick, so
+// the share of a core the editor takes is the tick's time x 50 per second
+// (the "core_share_percent" counter). Copying the drawn regions to the
+// window is the toolkit's part and not counted here.
+namespace {
+
+constexpr double kTicksPerSecond = 50.0;
+// At 120 bpm a step lasts 125 ms: a new step every 6.25 ticks.
+constexpr double kStepsPerTick = 8.0 / kTicksPerSecond;
+
+struct Editor {
+    Corvane plugin;
+    std::unique_ptr<IGraphics> graphics;
+    Editor() {
+        installCorvaneEditor(plugin);
+        plugin.parameterReset();
+        plugin.setSampleRate(44100.0);
+        plugin.resetCallback();
+        graphics = createEditor(plugin, ResourceLocator({CORVANE_RESOURCE_DIR}));
+        graphics->draw();
+    }
+    void tick(int step) {
+        // As the audio thread posts it: once per block, the next step to play.
+        for (int block = 0; block < 14; ++block)
+            plugin.stepSender.post(makeValueRecord(Corvane::kStepTag, step));
+        plugin.idleCallback();
+        graphics->onIdle(IGraphics::Clock::now());
+        if (graphics->isDirty()) benchmark::DoNotOptimize(graphics->draw());
+    }
+};
+
+void report(benchmark::State& state) {
+    state.counters["core_share_percent"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kTicksPerSecond * 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Stopped: the same step record every tick.
+void BM_EditorIdleTick_Stopped(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state)
+        e.tick(5);
+    report(state);
+}
+
+// Playing at 120 bpm: the lit lamp moves every 6.25 ticks.
+void BM_EditorIdleTick_Playing(benchmark::State& state) {
+    Editor e;
+    double position = 0.0;
+    for (auto _ : state) {
+        position += kStepsPerTick;
+        e.tick(static_cast<int>(position) % 16);
+    }
+    report(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_EditorIdleTick_Stopped);
+BENCHMARK(BM_EditorIdleTick_Playing);
