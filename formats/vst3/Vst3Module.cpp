@@ -1,5 +1,7 @@
 #include "Vst3Module.h"
 
+#include <iterator>
+
 #ifdef _WIN32
 #include <windows.h>
 #else

@@ -19,21 +19,31 @@ static constexpr const v3_tuid kControllerClassId =
 // What the processor and the controller say through their connection
 // points: the processor sends the address of its instrument (a shared
 // pointer the controller copies while the message is delivered, the two
-// being in one process); the controller, connecting second, asks for it.
+// being in one process); the controller, when it connects first, asks for it.
 constexpr const char* kInstrumentMessage = "corvane.instrument";
 constexpr const char* kInstrumentKey = "address";
 constexpr const char* kHelloMessage = "corvane.hello";
 
+// The message's bytes: a word only this module in this process has (the
+// address of a variable of its own), then the shared pointer's address. A
+// message from elsewhere (another process, another copy of the module) is
+// ignored rather than followed.
+inline const void* moduleMark() {
+    static const char mark = 0;
+    return &mark;
+}
+
 inline std::string instrumentAddress(const std::shared_ptr<Instrument>& instrument) {
-    const std::shared_ptr<Instrument>* address = &instrument;
-    return std::string(reinterpret_cast<const char*>(&address), sizeof address);
+    const void* words[2] = {moduleMark(), &instrument};
+    return std::string(reinterpret_cast<const char*>(words), sizeof words);
 }
 
 inline std::shared_ptr<Instrument> instrumentAt(const std::string& bytes) {
-    const std::shared_ptr<Instrument>* address = nullptr;
-    if (bytes.size() != sizeof address) return nullptr;
-    std::memcpy(&address, bytes.data(), sizeof address);
-    return address != nullptr ? *address : nullptr;
+    const void* words[2] = {nullptr, nullptr};
+    if (bytes.size() != sizeof words) return nullptr;
+    std::memcpy(words, bytes.data(), sizeof words);
+    if (words[0] != moduleMark() || words[1] == nullptr) return nullptr;
+    return *static_cast<const std::shared_ptr<Instrument>*>(words[1]);
 }
 
 } // namespace vst3

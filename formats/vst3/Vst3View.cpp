@@ -49,11 +49,11 @@ const v3_plugin_view_cpp kViewTable = {
         [](void*, float) -> v3_result { return V3_FALSE; },
         [](void*, int16_t, int16_t, int16_t) -> v3_result { return V3_FALSE; },
         [](void*, int16_t, int16_t, int16_t) -> v3_result { return V3_FALSE; },
-        [](void*, v3_view_rect* rect) { return View::size(rect); },
-        [](void*, v3_view_rect* rect) -> v3_result {
+        [](void* self, v3_view_rect* rect) { return vst3::self<View>(self).size(rect); },
+        [](void* self, v3_view_rect* rect) -> v3_result {
             // A fixed size: only the editor's own is taken.
             v3_view_rect own{};
-            View::size(&own);
+            vst3::self<View>(self).size(&own);
             return rect != nullptr && rect->right - rect->left == own.right &&
                            rect->bottom - rect->top == own.bottom
                        ? V3_OK
@@ -62,10 +62,10 @@ const v3_plugin_view_cpp kViewTable = {
         [](void*, v3_bool) -> v3_result { return V3_OK; },
         [](void* self, v3_plugin_frame** frame) { return vst3::self<View>(self).setFrame(frame); },
         [](void*) -> v3_result { return V3_FALSE; },
-        [](void*, v3_view_rect* rect) -> v3_result {
+        [](void* self, v3_view_rect* rect) -> v3_result {
             if (rect == nullptr) return V3_INVALID_ARG;
             v3_view_rect own{};
-            View::size(&own);
+            vst3::self<View>(self).size(&own);
             rect->right = rect->left + own.right;
             rect->bottom = rect->top + own.bottom;
             return V3_OK;
@@ -115,12 +115,19 @@ bool View::supports(const char* platformType) {
     return platformType != nullptr && std::strcmp(platformType, kPlatformType) == 0;
 }
 
-v3_result View::size(v3_view_rect* rect) {
+v3_result View::size(v3_view_rect* rect) const {
     if (rect == nullptr) return V3_INVALID_ARG;
     const PluginConfig config = corvaneConfig();
     rect->left = rect->top = 0;
     rect->right = config.editorWidth;
     rect->bottom = config.editorHeight;
+#ifdef _WIN32
+    if (window_ != nullptr) {
+        const SIZE scaled = window_->scaledSize();
+        rect->right = scaled.cx;
+        rect->bottom = scaled.cy;
+    }
+#endif
     return V3_OK;
 }
 
@@ -133,8 +140,14 @@ v3_result View::setFrame(v3_plugin_frame** frame) {
 }
 
 v3_result View::setContentScale(float factor) {
-    // The views draw the editor at its own size; a host's scale other than 1 is declined.
+#ifdef _WIN32
+    // The Win32 view takes its scale from its monitor's DPI, as the host's factor is.
+    (void)factor;
+    return V3_OK;
+#else
+    // The X11 view draws the editor at its own size; another scale is declined.
     return factor == 1.0f ? V3_OK : V3_FALSE;
+#endif
 }
 
 v3_result View::attached(void* parent, const char* platformType) {
@@ -177,6 +190,13 @@ bool View::open(void* parent) {
         *editor_, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)));
 #endif
     if (!window_->ok()) return false;
+#ifdef _WIN32
+    window_->setResizeHandler([this](int width, int height) {
+        if (frame_ == nullptr) return;
+        v3_view_rect rect{0, 0, width, height};
+        methods(frame_).resize_view(frame_, pluginView(), &rect);
+    });
+#endif
     instrument_->setEditorTicks(true);
     window_->setVisible(true);
 #ifndef _WIN32

@@ -20,7 +20,8 @@ class Controller;
 // processor's instrument, at its fixed size of 1130 x 840. On Linux an X11
 // child window of the host's, ticked every 20 ms by the host's run loop
 // (IRunLoop, from the frame) which also watches the window's display
-// connection; on Windows a Win32 child window that ticks itself. The editor
+// connection; on Windows a Win32 child window that ticks itself and follows
+// its monitor's scale (DPI), asking the host's frame for the new size. The editor
 // changes the instrument directly, as in the standalone; edits of host
 // parameters go to the controller, which reports them to the host.
 //
@@ -35,7 +36,8 @@ public:
     static bool supports(const char* platformType);
     v3_result attached(void* parent, const char* platformType);
     v3_result removed();
-    static v3_result size(v3_view_rect* rect);
+    // The editor's size (on Windows times the monitor's scale, once open).
+    v3_result size(v3_view_rect* rect) const;
     v3_result setFrame(v3_plugin_frame** frame);
     v3_result setContentScale(float factor);
     // The run loop's calls (Linux).
