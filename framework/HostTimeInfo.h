@@ -18,8 +18,8 @@ struct HostTimeInfo {
     bool hasBeatPosition = false; // the host reports a musical position:
     double beatPosition = 0.0;    //   quarter notes from the song's start
     bool hasBarStart = false;
-    double barStartBeats =
-        0.0; //   quarter notes from the song's start to the current bar's first beat
+    // quarter notes from the song's start to the current bar's first beat
+    double barStartBeats = 0.0;
     int32_t beatsPerBar = 4; // time signature
     int32_t beatUnit = 4;
 
@@ -33,10 +33,9 @@ struct HostTimeInfo {
     }
 
     // Where the host stands in beats, where its bar began and how long the
-    // bar is (quarter notes): from the
-    // musical position when the host sends one, else from the frame position
-    // at the current tempo with a bar of four beats. False without a
-    // position or a tempo.
+    // bar is (quarter notes): from the musical position when the host sends
+    // one, else from the frame position at the current tempo with a bar of
+    // four beats. False without a position or a tempo.
     bool musicalPosition(double sampleRate, double& beat, double& barStart,
                          double& barLength) const {
         if (hasBeatPosition) {

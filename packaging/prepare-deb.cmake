@@ -17,7 +17,7 @@ endforeach()
 # The plug-ins likewise, as dh_strip treats shared objects (their exported
 # entry points stay).
 foreach(module lib/lv2/corvane.lv2/corvane.so lib/lv2/corvane.lv2/corvane_ui.so
-               lib/clap/corvane.clap)
+               lib/clap/corvane.clap lib/vst3/corvane.vst3/Contents/x86_64-linux/corvane.so)
   if(EXISTS "${usr}/${module}")
     execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
                             --strip-unneeded "${usr}/${module}"
@@ -44,4 +44,21 @@ set(bundle_resources "${usr}/lib/lv2/corvane.lv2/resources")
 if(IS_DIRECTORY "${bundle_resources}")
   file(REMOVE_RECURSE "${bundle_resources}")
   file(CREATE_LINK "../../../share/corvane" "${bundle_resources}" SYMBOLIC)
+endif()
+
+# The VST3 bundle's bitmaps and font likewise: each file in its Resources
+# folder links to the same file in /usr/share/corvane, and the font's licence
+# text goes as there (moduleinfo.json stays).
+set(vst3_resources "${usr}/lib/vst3/corvane.vst3/Contents/Resources")
+if(IS_DIRECTORY "${vst3_resources}")
+  file(GLOB vst3_resource_files RELATIVE "${vst3_resources}" "${vst3_resources}/*")
+  foreach(name IN LISTS vst3_resource_files)
+    if(name STREQUAL "moduleinfo.json")
+      continue()
+    endif()
+    file(REMOVE "${vst3_resources}/${name}")
+    if(EXISTS "${usr}/share/corvane/${name}" OR IS_SYMLINK "${usr}/share/corvane/${name}")
+      file(CREATE_LINK "../../../../../share/corvane/${name}" "${vst3_resources}/${name}" SYMBOLIC)
+    endif()
+  endforeach()
 endif()

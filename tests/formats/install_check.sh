@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install puts corvane.lv2 in lib/lv2 and corvane.clap in lib/clap of
-# the prefix, and lilv finds the installed bundle as an instrument.  Usage: install_check.sh BUILD_FOLDER
+# cmake --install puts corvane.lv2 in lib/lv2, corvane.clap in lib/clap and
+# corvane.vst3 in lib/vst3 of the prefix; lilv finds the installed LV2 bundle
+# as an instrument, and the installed VST3 module exports only its entry points.  Usage: install_check.sh BUILD_FOLDER
 set -euo pipefail
 build=$1
 work=$(mktemp -d /tmp/corvane-install-check-XXXXXX)
@@ -10,11 +11,21 @@ cmake --install "${build}" --prefix "${work}/usr" >"${work}/install.log"
 for f in lib/lv2/corvane.lv2/manifest.ttl lib/lv2/corvane.lv2/corvane.ttl \
   lib/lv2/corvane.lv2/corvane.so lib/lv2/corvane.lv2/corvane_ui.so \
   lib/lv2/corvane.lv2/resources/background-1130x840.png \
-  share/corvane/background-1130x840.png lib/clap/corvane.clap; do
+  share/corvane/background-1130x840.png lib/clap/corvane.clap \
+  lib/vst3/corvane.vst3/Contents/x86_64-linux/corvane.so \
+  lib/vst3/corvane.vst3/Contents/Resources/moduleinfo.json \
+  lib/vst3/corvane.vst3/Contents/Resources/background-1130x840.png; do
   test -f "${work}/usr/${f}" || { echo "missing: ${f}"; exit 1; }
 done
 LV2_PATH="${work}/usr/lib/lv2:/usr/lib/lv2" lv2info https://velmora.example/plugins/corvane >"${work}/info.txt"
 grep -q "Class: *Instrument" "${work}/info.txt" || { cat "${work}/info.txt"; exit 1; }
 grep -q "corvane#ui" "${work}/info.txt" || { cat "${work}/info.txt"; exit 1; }
 
-echo "installed: $(cd "${work}/usr" && find lib/lv2 lib/clap -type f | sort | tr '\n' ' ')"
+# The module exports the VST3 entry points and nothing of the libraries in it.
+exports=$(nm -D --defined-only "${work}/usr/lib/vst3/corvane.vst3/Contents/x86_64-linux/corvane.so" |
+  awk '$2 == "T" { print $3 }' | sort | tr '\n' ' ')
+test "${exports}" = "GetPluginFactory ModuleEntry ModuleExit " || { echo "exports: ${exports}"; exit 1; }
+python3 -c 'import json, sys; json.load(open(sys.argv[1]))' \
+  "${work}/usr/lib/vst3/corvane.vst3/Contents/Resources/moduleinfo.json"
+
+echo "installed: $(cd "${work}/usr" && find lib/lv2 lib/clap lib/vst3 -type f | sort | tr '\n' ' ')"

@@ -1,0 +1,80 @@
+// A real host: Ardour 7 renders a session with corvane.vst3 and with
+// corvane.lv2 headlessly (ardour-render.sh), and the file must hold the
+// start-up pattern: key 36 (65.4 Hz) on every sixteenth at 120 bpm, 6000
+// frames apart at Ardour's 48 kHz. The file is judged, not Ardour's exit
+// status (Ardour 7.3 sometimes crashes at shutdown after writing it).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+#include "ReferenceRender.h"
+#include "SignalAnalysis.h"
+
+namespace {
+
+struct ArdourCase {
+    const char* type;
+    const char* id;
+    const char* bundle;
+};
+
+void PrintTo(const ArdourCase& c, std::ostream* os) {
+    *os << c.type;
+}
+
+class ArdourRender : public ::testing::TestWithParam<ArdourCase> {};
+
+std::vector<float> leftChannel(const std::string& path, int& rate) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {};
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    rate = info.samplerate;
+    std::vector<float> left;
+    for (sf_count_t i = 0; i < info.frames; ++i)
+        left.push_back(frames[static_cast<std::size_t>(i * info.channels)]);
+    return left;
+}
+
+TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
+    const ArdourCase& c = GetParam();
+    ScratchFolder out;
+    const std::string command = std::string(CORVANE_ARDOUR_RENDER) + " " + c.type + " '" + c.id +
+                                "' '" + c.bundle + "' '" + out.path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int rate = 0;
+    const std::vector<float> audio =
+        leftChannel(out.file(std::string("render-") + c.type + ".wav"), rate);
+    ASSERT_EQ(rate, 48000);
+    ASSERT_GE(audio.size(), 48000u * 3 - 1);
+
+    const auto starts = signal_analysis::onsets(audio, 120);
+    ASSERT_GE(starts.size(), 18u) << "the pattern is not heard";
+    std::vector<double> gaps, pitches;
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        gaps.push_back(static_cast<double>(starts[k] - starts[k - 1]));
+        const std::size_t from = starts[k - 1] + 960;
+        const std::vector<float> note(audio.begin() + static_cast<long>(from),
+                                      audio.begin() + static_cast<long>(from + 2600));
+        pitches.push_back(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0));
+    }
+    EXPECT_NEAR(signal_analysis::median(pitches), 65.41, 65.41 * 0.02);
+    // Rendered offline: every gap a sixteenth.
+    for (const double gap : gaps)
+        EXPECT_NEAR(gap, 6000.0, 240.0) << "gaps " << ::testing::PrintToString(gaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ArdourRender,
+    ::testing::Values(ArdourCase{"VST3", CORVANE_VST3_UID, CORVANE_VST3_BUNDLE},
+                      ArdourCase{"LV2", CORVANE_LV2_URI, CORVANE_LV2_BUNDLE}),
+    [](const ::testing::TestParamInfo<ArdourCase>& info) { return std::string(info.param.type); });
+
+} // namespace
