@@ -71,6 +71,39 @@ TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
         EXPECT_NEAR(gap, 6000.0, 240.0) << "gaps " << ::testing::PrintToString(gaps);
 }
 
+// "Host Sync" in a session at 150 bpm that turns to 100 bpm at bar 2 (1.6 s;
+// Ardour places a tempo change on a beat): a step on each of Ardour's
+// sixteenths, 4800 frames apart, then 7200 (an onset is found within the
+// finder's hop of 120 frames of the step's start).
+TEST_P(ArdourRender, FollowsTheSessionsTempoAndItsChangeInHostSync) {
+    const ArdourCase& c = GetParam();
+    ScratchFolder out;
+    const std::string command = std::string(CORVANE_ARDOUR_RENDER) + " " + c.type + " '" + c.id +
+                                "' '" + c.bundle + "' '" + out.path() + "' 150 100 1.6";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int rate = 0;
+    const std::vector<float> audio =
+        leftChannel(out.file(std::string("render-") + c.type + ".wav"), rate);
+    ASSERT_EQ(rate, 48000);
+    const auto starts = signal_analysis::onsets(audio, 120);
+    ASSERT_GE(starts.size(), 20u) << "the pattern is not heard";
+    constexpr std::size_t kChange = 76800;
+    std::vector<double> before, after;
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        const double gap = static_cast<double>(starts[k] - starts[k - 1]);
+        if (starts[k] + 1000 < kChange)
+            before.push_back(gap);
+        else if (starts[k - 1] + 1000 > kChange)
+            after.push_back(gap);
+    }
+    ASSERT_GE(before.size(), 12u) << ::testing::PrintToString(starts);
+    ASSERT_GE(after.size(), 6u) << ::testing::PrintToString(starts);
+    for (const double gap : before)
+        EXPECT_NEAR(gap, 4800.0, 240.0) << ::testing::PrintToString(starts);
+    for (const double gap : after)
+        EXPECT_NEAR(gap, 7200.0, 240.0) << ::testing::PrintToString(starts);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, ArdourRender,
     ::testing::Values(ArdourCase{"VST3", CORVANE_VST3_UID, CORVANE_VST3_BUNDLE},

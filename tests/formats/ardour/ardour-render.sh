@@ -1,12 +1,14 @@
 #!/bin/sh
 # Renders the instrument through Ardour 7 (Debian's ardour, ardour7-lua with
 # its dummy backend: no display, no JACK) into OUT_DIR/render-TYPE.wav.
-# usage: ardour-render.sh LV2|VST3 URI_OR_UID BUNDLE OUT_DIR
+# usage: ardour-render.sh LV2|VST3 URI_OR_UID BUNDLE OUT_DIR [BPM [BPM2 SECONDS]]
+# (with BPM: the session's tempo, and the instrument in "Host Sync")
 # Ardour may crash at shutdown after the file is written: the exit status
 # says only whether a file was written; the caller judges the file.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 type=$1 id=$2 bundle=$3 out=$4
+shift 4
 work=$(mktemp -d /tmp/corvane-ardour-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"   # Ardour's configuration and scan caches, for this run only
@@ -24,8 +26,8 @@ case $type in
   *) echo "unknown plug-in type $type"; exit 2 ;;
 esac
 rm -f "$out/render-$type.wav"
-QT_QPA_PLATFORM=offscreen timeout 300 ardour7-lua "$here/render.lua" "$work/session" "$type" "$id" "$out" \
+QT_QPA_PLATFORM=offscreen timeout 300 ardour7-lua "$here/render.lua" "$work/session" "$type" "$id" "$out" "$@" \
   >"$work/log" 2>&1 || true
-grep -E '^PLUGIN|preset|check_outputs|run_export' "$work/log" || true
+grep -E '^PLUGIN|^HOST SYNC|preset|check_outputs|run_export' "$work/log" || true
 if [ -s "$out/render-$type.wav" ]; then exit 0; fi
 echo "no render; Ardour's output:"; tail -40 "$work/log"; exit 1

@@ -1,9 +1,12 @@
 -- Renders 3 s of a session holding one MIDI track with the instrument
 -- plug-in, through Ardour's dummy audio backend (ardour7-lua, no display).
--- usage: ardour7-lua render.lua SESSION_DIR LV2|VST3 URI_OR_UID OUT_DIR
+-- usage: ardour7-lua render.lua SESSION_DIR LV2|VST3 URI_OR_UID OUT_DIR [BPM [BPM2 SECONDS]]
 -- Nothing plays into the track: the instrument's start-up pattern plays by
--- itself ("Internal Sync").
+-- itself ("Internal Sync"). With BPM the session runs at that tempo (and at
+-- BPM2 from SECONDS on) and the instrument's "Host Sync" is switched on, as
+-- a user would in Ardour's generic controls (the other switches as they are).
 local dir, ptype, uid, outdir = arg[1], arg[2], arg[3], arg[4]
+local bpm, bpm2, change = tonumber (arg[5] or ""), tonumber (arg[6] or ""), tonumber (arg[7] or "")
 local s = create_session (dir, "render", 48000)
 assert (s, "create_session failed")
 -- (list_plugins only after a session exists: before, it crashes Ardour 7.3)
@@ -17,6 +20,30 @@ local tl = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1
     ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), false, pi, nil, nil, 1, "SynthTrack",
     ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 assert (tl:size () == 1, "no track")
+if bpm then
+  local tm = Temporal.TempoMap.write_copy ()
+  tm:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
+  if bpm2 and change then
+    tm:set_tempo (Temporal.Tempo (bpm2, bpm2, 4), Temporal.timepos_t (math.floor (48000 * change)))
+  end
+  Temporal.TempoMap.update (tm)
+  local proc = tl:front ():nth_plugin (0)
+  local plug = proc:to_insert ():plugin (0)
+  local found = false
+  -- parameters are counted by control input (which), labels by port
+  for which = 0, 64 do
+    -- (a reference argument comes back in a table of the arguments)
+    local port, refs = plug:nth_parameter (which, false)
+    local ok = refs
+    if type (refs) == "table" then ok = refs[2] end
+    if not ok then break end
+    if plug:parameter_label (port) == "Host Sync" then
+      found = ARDOUR.LuaAPI.set_processor_param (proc, which, 1)
+      print ("HOST SYNC", which, found, ARDOUR.LuaAPI.get_processor_param (proc, which, true))
+    end
+  end
+  assert (found, "no Host Sync parameter")
+end
 local e = Session:simple_export ()
 e:set_folder (outdir)
 e:set_name ("render-" .. ptype)
