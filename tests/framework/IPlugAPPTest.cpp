@@ -58,7 +58,8 @@ TEST(IPlugAPP, UserEditClampsSnapsAndAlwaysReportsTheChange) {
         double stored;
     };
     const Case cases[] = {
-        {1, 36.9, 37.0},
+        {1, 36.9, 36.9}, // the default stays exact although it lies off the step grid
+        {1, 36.8, 37.0},
         {1, 36.4, 36.0},
         {1, 80.0, 50.0},
         {1, -3.0, 0.0},

@@ -187,7 +187,8 @@ TEST_F(Vst3Plugin, HostSyncFollowsTheTransportRollingStoppedAfterAJumpAndAtANewT
     EXPECT_EQ(mismatches(left, right, reference, kFrames, first), 0) << "first at frame " << first;
     const auto out = [](int64_t frame) { return static_cast<std::size_t>(frame + kLatency); };
     EXPECT_GT(peak(left, out(0), out(64 * 1000)), 0.01);
-    EXPECT_EQ(peak(left, out(64 * 1000), out(64 * 1500)), 0.0);
+    // Silent once the stop's fade of 5 ms (240 frames) is over.
+    EXPECT_EQ(peak(left, out(64 * 1000 + 240), out(64 * 1500)), 0.0);
     EXPECT_GT(peak(left, out(64 * 1500), out(kFrames)), 0.01);
 }
 
