@@ -4,7 +4,7 @@
 // timeline alone (HostTransportModel): one step on every sixteenth line the
 // host passes while playing, within a frame of the line, and the step that
 // the line's place in the host's bar names. The instrument is driven as the
-// CLAP and LV2 plug-ins drive it: the host's report converted by the
+// CLAP, VST3 and LV2 plug-ins drive it: the host's report converted by the
 // format's own code and fed through HostCallFeeder to CorvaneProcessor.
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "HostTransportModel.h"
 #include "Lv2Position.h"
 #include "ParameterIds.h"
+#include "Vst3Conversions.h"
 
 namespace {
 
@@ -47,10 +48,19 @@ private:
     LV2_URID_Map map_{this, &UridMap::mapUri};
 };
 
-enum class Format { Clap, Lv2, Lv2FramesOnly };
+enum class Format { Clap, Vst3, Lv2, Lv2FramesOnly };
 
 const char* name(Format f) {
-    return f == Format::Clap ? "CLAP" : (f == Format::Lv2 ? "LV2" : "LV2 (frames only)");
+    switch (f) {
+    case Format::Clap:
+        return "CLAP";
+    case Format::Vst3:
+        return "VST3";
+    case Format::Lv2:
+        return "LV2";
+    default:
+        return "LV2 (frames only)";
+    }
 }
 
 // One plug-in instance in "Host Sync" and a host driving it call by call.
@@ -73,6 +83,8 @@ public:
             const int n = static_cast<int>(std::min<int64_t>(callFrames, total - h));
             if (format_ == Format::Clap)
                 clapCall(h, n, left.data(), right.data());
+            else if (format_ == Format::Vst3)
+                vst3Call(h, n, left.data(), right.data());
             else
                 lv2Call(h, n, left.data(), right.data());
             const StepLog& log = processor_.plugin().stepLog();
@@ -121,6 +133,36 @@ private:
         t.tsig_num = static_cast<uint16_t>(p.beatsPerBar);
         t.tsig_denom = static_cast<uint16_t>(p.beatUnit);
         return t;
+    }
+
+    // VST3: the process context of the call's first frame; a host cuts its
+    // calls where its transport changes (the feeder's pieces stand for that).
+    void vst3Call(int64_t h, int n, float* left, float* right) {
+        HostTimeInfo info;
+        v3_process_context context = vst3Context(model_.at(h));
+        ASSERT_TRUE(vst3::convertContext(&context, kRate, info));
+        feeder_.begin(left, right, n, &info);
+        for (const int64_t f : changesIn(h, n)) {
+            if (f == h) continue;
+            context = vst3Context(model_.at(f));
+            ASSERT_TRUE(vst3::convertContext(&context, kRate, info));
+            feeder_.transport(static_cast<int>(f - h), info);
+        }
+        feeder_.end();
+    }
+
+    static v3_process_context vst3Context(const HostTransportModel::Position& p) {
+        v3_process_context c{};
+        c.state = V3_PROCESS_CTX_TEMPO_VALID | V3_PROCESS_CTX_PROJECT_TIME_VALID |
+                  V3_PROCESS_CTX_BAR_POSITION_VALID | V3_PROCESS_CTX_TIME_SIG_VALID |
+                  (p.playing ? V3_PROCESS_CTX_PLAYING : 0);
+        c.sample_rate = kRate;
+        c.bpm = p.tempo;
+        c.project_time_quarters = p.beat;
+        c.bar_position_quarters = p.barStart;
+        c.time_sig_numerator = p.beatsPerBar;
+        c.time_sig_denom = p.beatUnit;
+        return c;
     }
 
     // LV2 as Ardour does it: a time:Position whenever the host's own
@@ -275,6 +317,14 @@ TEST(HostTransport, ClapPlaysOneStepOnEverySixteenthOfTheHost) {
 // at the tempo of the last report, which a host sends every call. Calls of
 // 4096 frames (85 ms) would drift up to two frames from the host's grid
 // within a call on the steep ramp here; hosts use shorter cycles.
+// VST3 has no tempo ramp in its context either: the same as LV2 below.
+TEST(HostTransport, Vst3PlaysOneStepOnEverySixteenthOfTheHost) {
+    for (const Scene& scene : scenes())
+        for (const int call : {100, 512, 4096})
+            if (call <= 1024 || scene.stretches.front().tempoPerFrame == 0.0)
+                expectOnTheHostsGrid(Format::Vst3, scene, call);
+}
+
 TEST(HostTransport, Lv2PlaysOneStepOnEverySixteenthOfTheHost) {
     for (const Scene& scene : scenes())
         for (const int call : {100, 512, 4096})
