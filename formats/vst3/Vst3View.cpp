@@ -170,16 +170,22 @@ bool View::open(void* parent) {
     runLoop_ = query<v3_run_loop>(frame_, v3_run_loop_iid);
     if (runLoop_ == nullptr) return false;
 #endif
-    const auto lock = instrument_->lockMainThread();
-    Corvane& plugin = instrument_->processor().plugin();
-    installCorvaneEditor(plugin);
-    try {
-        editor_ = createEditor(plugin, viewResources());
-    } catch (const ResourceError&) {
-        return false;
+    {
+        const auto lock = instrument_->lockMainThread();
+        Corvane& plugin = instrument_->processor().plugin();
+        installCorvaneEditor(plugin);
+        try {
+            editor_ = createEditor(plugin, viewResources());
+        } catch (const ResourceError&) {
+            return false;
+        }
+        // From here on only this thread serves the instrument and its editor.
+        instrument_->setEditorTicks(true);
     }
     editor_->setEditListener([this](int index, double) { controller_.edited(index); });
     editor_->setGestureListener([this](bool begins) { controller_.gesture(begins); });
+    // The window is made without the lock: a window system may call back
+    // into the view (its tick takes the lock) while the window is made.
 #ifdef _WIN32
     window_ = std::make_unique<EditorView>(static_cast<HWND>(parent), *editor_, [this] {
         const auto lock = instrument_->lockMainThread();
@@ -197,7 +203,6 @@ bool View::open(void* parent) {
         methods(frame_).resize_view(frame_, pluginView(), &rect);
     });
 #endif
-    instrument_->setEditorTicks(true);
     window_->setVisible(true);
 #ifndef _WIN32
     const v3_run_loop& loop = methods(runLoop_);
@@ -225,9 +230,9 @@ void View::close() {
     runLoop_ = nullptr;
     timerRegistered_ = displayRegistered_ = false;
     if (editor_ == nullptr) return;
-    const auto lock = instrument_->lockMainThread();
     editor_->endGesture();
-    window_.reset();
+    window_.reset(); // without the lock, as it was made
+    const auto lock = instrument_->lockMainThread();
     editor_.reset(); // detaches from the instrument
     instrument_->setEditorTicks(false);
 }
