@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <sndfile.h>
@@ -65,10 +67,20 @@ TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
                                       audio.begin() + static_cast<long>(from + 2600));
         pitches.push_back(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0));
     }
-    EXPECT_NEAR(signal_analysis::median(pitches), 65.41, 65.41 * 0.02);
-    // Rendered offline: every gap a sixteenth.
+    const double pitch = signal_analysis::median(pitches);
+    EXPECT_NEAR(pitch, 65.41, 65.41 * 0.02);
+    // Every gap a sixteenth: no note missing or added (the onsets are found
+    // in steps of 120 frames, and notes of different accent are found a
+    // step or two apart from their true start), and on average exact.
     for (const double gap : gaps)
-        EXPECT_NEAR(gap, 6000.0, 240.0) << "gaps " << ::testing::PrintToString(gaps);
+        EXPECT_NEAR(gap, 6000.0, 480.0) << "gaps " << ::testing::PrintToString(gaps);
+    const double mean = static_cast<double>(starts.back() - starts.front()) /
+                        static_cast<double>(starts.size() - 1);
+    EXPECT_NEAR(mean, 6000.0, 60.0);
+    std::printf("%s in Ardour: %zu notes, gaps %.0f..%.0f frames (mean %.1f), median pitch "
+                "%.2f Hz\n",
+                c.type, starts.size(), *std::min_element(gaps.begin(), gaps.end()),
+                *std::max_element(gaps.begin(), gaps.end()), mean, pitch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
