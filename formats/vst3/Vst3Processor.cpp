@@ -38,8 +38,8 @@ const v3_component_cpp kComponentTable = {
         [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return V3_FALSE; },
         [](void* self, int32_t type, int32_t direction, int32_t index, v3_bool) -> v3_result {
             return index >= 0 && index < vst3::self<Processor>(self).busCount(type, direction)
-                       ? vst3::kOk
-                       : vst3::kInvalidArg;
+                       ? kOk
+                       : kInvalidArg;
         },
         [](void* self, v3_bool state) { return vst3::self<Processor>(self).setActive(state != 0); },
         [](void* self, v3_bstream** stream) {
@@ -63,7 +63,7 @@ const v3_audio_processor_cpp kAudioTable = {
             return vst3::self<Processor>(self).busArrangement(direction, index, out);
         },
         [](void*, int32_t size) -> v3_result {
-            return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? vst3::kOk : vst3::kFalse;
+            return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? kOk : kFalse;
         },
         [](void*) { return static_cast<uint32_t>(CorvaneProcessor::kLatencyFrames); },
         [](void* self, v3_process_setup* setup) {
@@ -110,7 +110,7 @@ v3_result Processor::queryInterface(const v3_tuid iid, void** face) {
         return V3_OK;
     if (handOut(*this, iid, audio_, face, v3_audio_processor_iid)) return V3_OK;
     if (handOut(*this, iid, connection_, face, v3_connection_point_iid)) return V3_OK;
-    return vst3::kNoInterface;
+    return kNoInterface;
 }
 
 int32_t Processor::busCount(int32_t type, int32_t direction) const {
@@ -121,7 +121,7 @@ int32_t Processor::busCount(int32_t type, int32_t direction) const {
 
 v3_result Processor::busInfo(int32_t type, int32_t direction, int32_t index,
                              v3_bus_info* info) const {
-    if (info == nullptr || index != 0 || busCount(type, direction) == 0) return vst3::kInvalidArg;
+    if (info == nullptr || index != 0 || busCount(type, direction) == 0) return kInvalidArg;
     std::memset(info, 0, sizeof *info);
     info->media_type = type;
     info->direction = direction;
@@ -141,23 +141,22 @@ v3_result Processor::setBusArrangements(v3_speaker_arrangement*, int32_t inputCo
                                         v3_speaker_arrangement* outputs, int32_t outputCount) {
     // Only the arrangement it has: no audio input, one stereo output.
     return inputCount == 0 && outputCount == 1 && outputs != nullptr && outputs[0] == kStereo
-               ? vst3::kOk
-               : vst3::kFalse;
+               ? kOk
+               : kFalse;
 }
 
 v3_result Processor::busArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* out) {
-    if (out == nullptr || direction != V3_OUTPUT || index != 0) return vst3::kInvalidArg;
+    if (out == nullptr || direction != V3_OUTPUT || index != 0) return kInvalidArg;
     *out = kStereo;
     return V3_OK;
 }
 
 v3_result Processor::setupProcessing(const v3_process_setup* setup) {
     if (setup == nullptr || !(setup->sample_rate >= 1000.0 && setup->sample_rate <= 1.0e6))
-        return vst3::kInvalidArg;
+        return kInvalidArg;
     if (setup->symbolic_sample_size != V3_SAMPLE_32 && setup->symbolic_sample_size != V3_SAMPLE_64)
-        return vst3::kInvalidArg;
+        return kInvalidArg;
     rate_ = setup->sample_rate;
-    sampleSize_ = setup->symbolic_sample_size;
     const auto frames = static_cast<std::size_t>(std::clamp(setup->max_block_size, 64, 1 << 16));
     scratchLeft_.assign(frames, 0.0f);
     scratchRight_.assign(frames, 0.0f);
@@ -232,7 +231,7 @@ int Processor::takeEvents(const v3_process_data& data) {
 }
 
 v3_result Processor::process(v3_process_data* data) {
-    if (data == nullptr || data->nframes < 0) return vst3::kInvalidArg;
+    if (data == nullptr || data->nframes < 0) return kInvalidArg;
     const int eventCount = takeEvents(*data);
     HostTimeInfo time;
     const bool hasTime = convertContext(data->ctx, rate_, time);
@@ -242,14 +241,14 @@ v3_result Processor::process(v3_process_data* data) {
         // A call with parameter changes only: they land before the next block.
         if (frames == 0)
             processor.process(events_.data(), eventCount, nullptr, nullptr, nullptr, 0);
-        return frames == 0 ? vst3::kOk : vst3::kInvalidArg;
+        return frames == 0 ? kOk : kInvalidArg;
     }
     v3_audio_bus_buffers& out = data->outputs[0];
-    if (out.num_channels < 2) return vst3::kInvalidArg;
+    if (out.num_channels < 2) return kInvalidArg;
     out.channel_silence_bitset = 0;
     if (data->symbolic_sample_size == V3_SAMPLE_64) {
         double** channels = out.channel_buffers_64;
-        if (channels == nullptr || scratchLeft_.empty()) return vst3::kInvalidArg;
+        if (channels == nullptr || scratchLeft_.empty()) return kInvalidArg;
         // In pieces of the scratch buffers, each with the events of its frames.
         const int chunk = static_cast<int>(scratchLeft_.size());
         int next = 0;
@@ -276,7 +275,7 @@ v3_result Processor::process(v3_process_data* data) {
         return V3_OK;
     }
     float** channels = out.channel_buffers_32;
-    if (channels == nullptr) return vst3::kInvalidArg;
+    if (channels == nullptr) return kInvalidArg;
     processor.process(events_.data(), eventCount, hasTime ? &time : nullptr, channels[0],
                       channels[1], frames);
     for (int c = 2; c < out.num_channels; ++c)
@@ -319,7 +318,7 @@ v3_result Processor::setState(v3_bstream** stream) {
     if (!readStream(stream, kLargestState, text)) return V3_FALSE;
     const auto lock = instrument_->lockMainThread();
     std::string reason;
-    return instrument_->processor().loadState(text, reason) ? vst3::kOk : vst3::kFalse;
+    return instrument_->processor().loadState(text, reason) ? kOk : kFalse;
 }
 
 v3_result Processor::getState(v3_bstream** stream) {
@@ -328,7 +327,7 @@ v3_result Processor::getState(v3_bstream** stream) {
         const auto lock = instrument_->lockMainThread();
         text = instrument_->processor().saveState();
     }
-    return writeStream(stream, text) ? vst3::kOk : vst3::kFalse;
+    return writeStream(stream, text) ? kOk : kFalse;
 }
 
 void Processor::tellController() {
@@ -336,7 +335,7 @@ void Processor::tellController() {
 }
 
 v3_result Processor::connect(v3_connection_point** other) {
-    if (other == nullptr) return vst3::kInvalidArg;
+    if (other == nullptr) return kInvalidArg;
     controller_ = other;
     tellController();
     return V3_OK;

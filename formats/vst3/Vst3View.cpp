@@ -39,9 +39,7 @@ ResourceLocator viewResources() {
 const v3_plugin_view_cpp kViewTable = {
     VST3_UNKNOWN_METHODS,
     {
-        [](void*, const char* type) -> v3_result {
-            return View::supports(type) ? vst3::kOk : vst3::kFalse;
-        },
+        [](void*, const char* type) -> v3_result { return View::supports(type) ? kOk : kFalse; },
         [](void* self, void* parent, const char* type) {
             return vst3::self<View>(self).attached(parent, type);
         },
@@ -56,14 +54,14 @@ const v3_plugin_view_cpp kViewTable = {
             vst3::self<View>(self).size(&own);
             return rect != nullptr && rect->right - rect->left == own.right &&
                            rect->bottom - rect->top == own.bottom
-                       ? vst3::kOk
-                       : vst3::kFalse;
+                       ? kOk
+                       : kFalse;
         },
         [](void*, v3_bool) -> v3_result { return V3_OK; },
         [](void* self, v3_plugin_frame** frame) { return vst3::self<View>(self).setFrame(frame); },
         [](void*) -> v3_result { return V3_FALSE; },
         [](void* self, v3_view_rect* rect) -> v3_result {
-            if (rect == nullptr) return vst3::kInvalidArg;
+            if (rect == nullptr) return kInvalidArg;
             v3_view_rect own{};
             vst3::self<View>(self).size(&own);
             rect->right = rect->left + own.right;
@@ -108,7 +106,7 @@ v3_result View::queryInterface(const v3_tuid iid, void** face) {
     if (handOut(*this, iid, scale_, face, v3_plugin_view_content_scale_iid)) return V3_OK;
     if (handOut(*this, iid, timer_, face, v3_timer_handler_iid)) return V3_OK;
     if (handOut(*this, iid, display_, face, v3_event_handler_iid)) return V3_OK;
-    return vst3::kNoInterface;
+    return kNoInterface;
 }
 
 bool View::supports(const char* platformType) {
@@ -116,7 +114,7 @@ bool View::supports(const char* platformType) {
 }
 
 v3_result View::size(v3_view_rect* rect) const {
-    if (rect == nullptr) return vst3::kInvalidArg;
+    if (rect == nullptr) return kInvalidArg;
     const PluginConfig config = corvaneConfig();
     rect->left = rect->top = 0;
     rect->right = config.editorWidth;
@@ -146,7 +144,7 @@ v3_result View::setContentScale(float factor) {
     return V3_OK;
 #else
     // The X11 view draws the editor at its own size; another scale is declined.
-    return factor == 1.0f ? vst3::kOk : vst3::kFalse;
+    return factor == 1.0f ? kOk : kFalse;
 #endif
 }
 
