@@ -29,7 +29,7 @@ const ClassEntry kClasses[] = {
 };
 constexpr int32_t kClassCount = 2;
 
-// The factory lives as long as the module: its count is not kept.
+// The factory lives as long as the module: hosts' references only count.
 class Factory : public Object {
 public:
     Factory();
@@ -125,9 +125,10 @@ const v3_plugin_factory_cpp kFactoryTable = {
 
 Factory::Factory() : face_{&kFactoryTable, this} {}
 
+// One factory for the module's lifetime (destroyed when it is unloaded).
 Factory& factory() {
-    static Factory* instance = new Factory; // never deleted: hosts may hold it to the end
-    return *instance;
+    static Factory instance;
+    return instance;
 }
 
 } // namespace
