@@ -402,7 +402,16 @@ bool Vst3TestHost::load(const std::string& bundle, std::string& error) {
     methods(controllerPoint_).connect(controllerPoint_, componentPoint_);
     // A host starts the controller from the component's state.
     std::string state;
-    return saveState(state) && loadState(state);
+    if (!saveState(state)) {
+        error = "the component gave no state";
+        return false;
+    }
+    Stream stream(state);
+    if (controllerTable->ctrl.set_component_state(controller_, stream.stream()) != V3_OK) {
+        error = "the controller refused the component's state";
+        return false;
+    }
+    return true;
 }
 
 bool Vst3TestHost::activate(double rate, bool doublePrecision, int32_t maxBlock) {
