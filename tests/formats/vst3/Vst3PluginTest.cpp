@@ -286,7 +286,11 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
     for (const TextCase& t :
          {TextCase{param::kCutOff, 1400.0, "1400 Hz"}, TextCase{param::kVolume, -16.9, "-16.9 dB"},
           TextCase{param::kHostSync, 1.0, "on"}, TextCase{param::kWaveform, 0.0, "off"},
-          TextCase{param::kLoopSize, 7.0, "7"}}) {
+          TextCase{param::kLoopSize, 7.0, "7"},
+          // Values whose trip through 0..1 misses them by a last bit
+          // (7.000000000000001, -54.099999999999994, 94.99999999999999).
+          TextCase{param::kResonance, 7.0, "7 %"}, TextCase{param::kVolume, -54.1, "-54.1 dB"},
+          TextCase{param::kTempo, 95.0, "95 bpm"}}) {
         const auto id = static_cast<v3_param_id>(t.index);
         const double n = normalizedOf(t.index, t.plain);
         v3_str_128 text{};
