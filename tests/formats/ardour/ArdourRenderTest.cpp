@@ -46,6 +46,12 @@ std::vector<float> leftChannel(const std::string& path, int& rate) {
 }
 
 TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A plug-in built with AddressSanitizer needs its runtime loaded first,
+    // which Ardour's programs do not have; the plug-ins' code runs under the
+    // sanitizer in the test hosts' tests.
+    GTEST_SKIP() << "Ardour cannot load a plug-in built with AddressSanitizer";
+#endif
     const ArdourCase& c = GetParam();
     ScratchFolder out;
     const std::string command = std::string(CORVANE_ARDOUR_RENDER) + " " + c.type + " '" + c.id +
