@@ -97,7 +97,8 @@ void CorvaneProcessor::resetFromHost() {
 
 uint64_t CorvaneProcessor::lostEvents() const {
     return stream_.droppedEvents() + plugin_.droppedMidiMessages() +
-           lostCommands_.load(std::memory_order_relaxed);
+           lostCommands_.load(std::memory_order_relaxed) +
+           lostInAdapter_.load(std::memory_order_relaxed);
 }
 
 bool CorvaneProcessor::mainThreadWorkWaiting() const {

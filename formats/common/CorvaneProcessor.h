@@ -76,6 +76,8 @@ public:
         }
     }
 
+    // Events a format's adapter could not take (any thread).
+    void countLostEvents(uint64_t n) { lostInAdapter_.fetch_add(n, std::memory_order_relaxed); }
     // Host events and MIDI messages lost so far (see above).
     uint64_t lostEvents() const;
     // Where serviceMainThread reports a loss (main thread); by default the
@@ -108,6 +110,7 @@ private:
     std::atomic<double> pendingDrive_{0.0};
     std::atomic<bool> driveWaiting_{false};
     std::atomic<uint64_t> lostCommands_{0};
+    std::atomic<uint64_t> lostInAdapter_{0};
     std::atomic<bool> idleDue_{false};
     uint64_t reportedLoss_ = 0; // main thread
     std::function<void(const std::string&)> reportLoss_;

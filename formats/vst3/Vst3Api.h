@@ -19,6 +19,14 @@
 
 namespace vst3 {
 
+// The result codes whose values (COM's on Windows) do not fit the headers'
+// enumeration's conversion to v3_result without a cast.
+constexpr v3_result kOk = V3_OK;
+constexpr v3_result kFalse = V3_FALSE;
+constexpr v3_result kNoInterface = static_cast<v3_result>(V3_NO_INTERFACE);
+constexpr v3_result kInvalidArg = static_cast<v3_result>(V3_INVALID_ARG);
+constexpr v3_result kNotImplemented = static_cast<v3_result>(V3_NOT_IMPLEMENTED);
+
 // An object's method table as it lies in memory: IUnknown's three methods,
 // then the interface's own (the headers' C++ structs leave the first out).
 template <class Interface> struct Table {

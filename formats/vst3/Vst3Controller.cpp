@@ -112,7 +112,7 @@ v3_result Controller::queryInterface(const v3_tuid iid, void** face) {
         return V3_OK;
     if (handOut(*this, iid, midiMapping_, face, v3_midi_mapping_iid)) return V3_OK;
     if (handOut(*this, iid, connection_, face, v3_connection_point_iid)) return V3_OK;
-    return V3_NO_INTERFACE;
+    return kNoInterface;
 }
 
 v3_result Controller::initialize(v3_funknown**) {
@@ -129,7 +129,7 @@ v3_result Controller::setComponentState(v3_bstream** stream) {
     std::string text;
     if (!readStream(stream, kLargestState, text)) return V3_FALSE;
     std::string reason;
-    return table_.loadState(text, reason) ? V3_OK : V3_FALSE;
+    return table_.loadState(text, reason) ? kOk : kFalse;
 }
 
 const IParam* Controller::hostParam(v3_param_id id) const {
@@ -142,7 +142,7 @@ int32_t Controller::parameterCount() const {
 }
 
 v3_result Controller::parameterInfo(int32_t at, v3_param_info* info) const {
-    if (info == nullptr || at < 0 || at >= parameterCount()) return V3_INVALID_ARG;
+    if (info == nullptr || at < 0 || at >= parameterCount()) return kInvalidArg;
     std::memset(info, 0, sizeof *info);
     const auto k = static_cast<std::size_t>(at);
     if (k >= hostParameters_.size()) {
@@ -169,13 +169,13 @@ v3_result Controller::parameterInfo(int32_t at, v3_param_info* info) const {
 }
 
 v3_result Controller::stringForValue(v3_param_id id, double normalized, int16_t* text) const {
-    if (text == nullptr) return V3_INVALID_ARG;
+    if (text == nullptr) return kInvalidArg;
     if (controllerSlot(id) >= 0) {
         copyUtf16(text, 128, std::to_string(std::lround(normalized * 127.0)));
         return V3_OK;
     }
     const IParam* p = hostParam(id);
-    if (p == nullptr) return V3_INVALID_ARG;
+    if (p == nullptr) return kInvalidArg;
     copyUtf16(text, 128, displayString(*p, plainFromNormalized(*p, normalized)));
     return V3_OK;
 }
@@ -183,7 +183,7 @@ v3_result Controller::stringForValue(v3_param_id id, double normalized, int16_t*
 v3_result Controller::valueForString(v3_param_id id, const int16_t* text,
                                      double* normalized) const {
     const IParam* p = hostParam(id);
-    if (p == nullptr || text == nullptr || normalized == nullptr) return V3_INVALID_ARG;
+    if (p == nullptr || text == nullptr || normalized == nullptr) return kInvalidArg;
     double plain = 0.0;
     if (!parseDisplayString(*p, fromUtf16(text, 128), plain)) return V3_FALSE;
     *normalized = normalizedFromPlain(*p, plain);
@@ -213,7 +213,7 @@ v3_result Controller::setNormalized(v3_param_id id, double normalized) {
         return V3_OK;
     }
     const IParam* p = hostParam(id);
-    if (p == nullptr) return V3_INVALID_ARG;
+    if (p == nullptr) return kInvalidArg;
     table_.param(static_cast<int>(id))->set(plainFromNormalized(*p, normalized));
     return V3_OK;
 }
@@ -247,7 +247,7 @@ v3_result Controller::midiAssignment(int32_t bus, int16_t controller, v3_param_i
 }
 
 v3_result Controller::connect(v3_connection_point** other) {
-    if (other == nullptr) return V3_INVALID_ARG;
+    if (other == nullptr) return kInvalidArg;
     processor_ = other;
     if (instrument_ == nullptr) send(processor_, kHelloMessage);
     return V3_OK;

@@ -29,7 +29,7 @@ const ClassEntry kClasses[] = {
 };
 constexpr int32_t kClassCount = 2;
 
-// The factory lives as long as the module: its count is not kept.
+// The factory lives as long as the module: hosts' references only count.
 class Factory : public Object {
 public:
     Factory();
@@ -37,7 +37,7 @@ public:
         if (handOut(*this, iid, face_, face, v3_plugin_factory_iid, v3_plugin_factory_2_iid,
                     v3_plugin_factory_3_iid, v3_funknown_iid))
             return V3_OK;
-        return V3_NO_INTERFACE;
+        return kNoInterface;
     }
     Face* face() { return &face_; }
 
@@ -46,7 +46,7 @@ private:
 };
 
 v3_result classInfo(int32_t at, v3_class_info* info) {
-    if (info == nullptr || at < 0 || at >= kClassCount) return V3_INVALID_ARG;
+    if (info == nullptr || at < 0 || at >= kClassCount) return kInvalidArg;
     std::memset(info, 0, sizeof *info);
     std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
@@ -56,7 +56,7 @@ v3_result classInfo(int32_t at, v3_class_info* info) {
 }
 
 v3_result classInfo2(int32_t at, v3_class_info_2* info) {
-    if (info == nullptr || at < 0 || at >= kClassCount) return V3_INVALID_ARG;
+    if (info == nullptr || at < 0 || at >= kClassCount) return kInvalidArg;
     std::memset(info, 0, sizeof *info);
     std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
@@ -71,7 +71,7 @@ v3_result classInfo2(int32_t at, v3_class_info_2* info) {
 }
 
 v3_result classInfo3(int32_t at, v3_class_info_3* info) {
-    if (info == nullptr || at < 0 || at >= kClassCount) return V3_INVALID_ARG;
+    if (info == nullptr || at < 0 || at >= kClassCount) return kInvalidArg;
     std::memset(info, 0, sizeof *info);
     std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
@@ -86,7 +86,7 @@ v3_result classInfo3(int32_t at, v3_class_info_3* info) {
 }
 
 v3_result createInstance(const v3_tuid classId, const v3_tuid iid, void** out) {
-    if (classId == nullptr || iid == nullptr || out == nullptr) return V3_INVALID_ARG;
+    if (classId == nullptr || iid == nullptr || out == nullptr) return kInvalidArg;
     *out = nullptr;
     Object* made = nullptr;
     if (sameId(classId, kProcessorClassId))
@@ -94,7 +94,7 @@ v3_result createInstance(const v3_tuid classId, const v3_tuid iid, void** out) {
     else if (sameId(classId, kControllerClassId))
         made = new Controller;
     else
-        return V3_NO_INTERFACE;
+        return kNoInterface;
     const v3_result r = made->queryInterface(iid, out);
     made->release(); // the reference the caller got, if any, keeps it
     return r;
@@ -104,7 +104,7 @@ const v3_plugin_factory_cpp kFactoryTable = {
     VST3_UNKNOWN_METHODS,
     {
         [](void*, v3_factory_info* info) -> v3_result {
-            if (info == nullptr) return V3_INVALID_ARG;
+            if (info == nullptr) return kInvalidArg;
             std::memset(info, 0, sizeof *info);
             copyAscii(info->vendor, sizeof info->vendor, kVendor);
             info->flags = kUnicodeFlag;
@@ -125,9 +125,10 @@ const v3_plugin_factory_cpp kFactoryTable = {
 
 Factory::Factory() : face_{&kFactoryTable, this} {}
 
+// One factory for the module's lifetime (destroyed when it is unloaded).
 Factory& factory() {
-    static Factory* instance = new Factory; // never deleted: hosts may hold it to the end
-    return *instance;
+    static Factory instance;
+    return instance;
 }
 
 } // namespace

@@ -26,7 +26,7 @@ const v3_attribute_list_cpp kAttributeTable = {
     VST3_UNKNOWN_METHODS,
     {
         [](void* self, const char* id, int64_t value) -> v3_result {
-            if (id == nullptr) return V3_INVALID_ARG;
+            if (id == nullptr) return kInvalidArg;
             vst3::self<Message>(self).integers[id] = value;
             return V3_OK;
         },
@@ -37,12 +37,12 @@ const v3_attribute_list_cpp kAttributeTable = {
             *value = at->second;
             return V3_OK;
         },
-        [](void*, const char*, double) -> v3_result { return V3_NOT_IMPLEMENTED; },
-        [](void*, const char*, double*) -> v3_result { return V3_NOT_IMPLEMENTED; },
-        [](void*, const char*, const int16_t*) -> v3_result { return V3_NOT_IMPLEMENTED; },
-        [](void*, const char*, int16_t*, uint32_t) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, const char*, double) -> v3_result { return kNotImplemented; },
+        [](void*, const char*, double*) -> v3_result { return kNotImplemented; },
+        [](void*, const char*, const int16_t*) -> v3_result { return kNotImplemented; },
+        [](void*, const char*, int16_t*, uint32_t) -> v3_result { return kNotImplemented; },
         [](void* self, const char* id, const void* data, uint32_t size) -> v3_result {
-            if (id == nullptr || (data == nullptr && size > 0)) return V3_INVALID_ARG;
+            if (id == nullptr || (data == nullptr && size > 0)) return kInvalidArg;
             vst3::self<Message>(self).binaries[id].assign(static_cast<const char*>(data), size);
             return V3_OK;
         },
@@ -64,7 +64,7 @@ Message::Message() : message_{&kMessageTable, this}, attributes_{&kAttributeTabl
 v3_result Message::queryInterface(const v3_tuid iid, void** face) {
     if (handOut(*this, iid, message_, face, v3_message_iid, v3_funknown_iid)) return V3_OK;
     if (handOut(*this, iid, attributes_, face, v3_attribute_list_iid)) return V3_OK;
-    return V3_NO_INTERFACE;
+    return kNoInterface;
 }
 
 void send(v3_connection_point** to, const std::string& id, const std::string& key,

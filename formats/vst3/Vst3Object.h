@@ -27,7 +27,7 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    // Hands out the face for iid (counting a reference), or V3_NO_INTERFACE.
+    // Hands out the face for iid (counting a reference), or kNoInterface.
     virtual v3_result queryInterface(const v3_tuid iid, void** face) = 0;
 
 private:
@@ -49,7 +49,7 @@ template <class T> T& self(void* face) {
 
 // IUnknown's methods, the same for every face.
 inline v3_result V3_API queryFace(void* face, const v3_tuid iid, void** out) {
-    if (out == nullptr) return V3_INVALID_ARG;
+    if (out == nullptr) return kInvalidArg;
     *out = nullptr;
     return ownerOf(face)->queryInterface(iid, out);
 }

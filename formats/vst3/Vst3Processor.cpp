@@ -38,8 +38,8 @@ const v3_component_cpp kComponentTable = {
         [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return V3_FALSE; },
         [](void* self, int32_t type, int32_t direction, int32_t index, v3_bool) -> v3_result {
             return index >= 0 && index < vst3::self<Processor>(self).busCount(type, direction)
-                       ? V3_OK
-                       : V3_INVALID_ARG;
+                       ? kOk
+                       : kInvalidArg;
         },
         [](void* self, v3_bool state) { return vst3::self<Processor>(self).setActive(state != 0); },
         [](void* self, v3_bstream** stream) {
@@ -63,7 +63,7 @@ const v3_audio_processor_cpp kAudioTable = {
             return vst3::self<Processor>(self).busArrangement(direction, index, out);
         },
         [](void*, int32_t size) -> v3_result {
-            return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? V3_OK : V3_FALSE;
+            return size == V3_SAMPLE_32 || size == V3_SAMPLE_64 ? kOk : kFalse;
         },
         [](void*) { return static_cast<uint32_t>(CorvaneProcessor::kLatencyFrames); },
         [](void* self, v3_process_setup* setup) {
@@ -110,7 +110,7 @@ v3_result Processor::queryInterface(const v3_tuid iid, void** face) {
         return V3_OK;
     if (handOut(*this, iid, audio_, face, v3_audio_processor_iid)) return V3_OK;
     if (handOut(*this, iid, connection_, face, v3_connection_point_iid)) return V3_OK;
-    return V3_NO_INTERFACE;
+    return kNoInterface;
 }
 
 int32_t Processor::busCount(int32_t type, int32_t direction) const {
@@ -121,7 +121,7 @@ int32_t Processor::busCount(int32_t type, int32_t direction) const {
 
 v3_result Processor::busInfo(int32_t type, int32_t direction, int32_t index,
                              v3_bus_info* info) const {
-    if (info == nullptr || index != 0 || busCount(type, direction) == 0) return V3_INVALID_ARG;
+    if (info == nullptr || index != 0 || busCount(type, direction) == 0) return kInvalidArg;
     std::memset(info, 0, sizeof *info);
     info->media_type = type;
     info->direction = direction;
@@ -141,23 +141,22 @@ v3_result Processor::setBusArrangements(v3_speaker_arrangement*, int32_t inputCo
                                         v3_speaker_arrangement* outputs, int32_t outputCount) {
     // Only the arrangement it has: no audio input, one stereo output.
     return inputCount == 0 && outputCount == 1 && outputs != nullptr && outputs[0] == kStereo
-               ? V3_OK
-               : V3_FALSE;
+               ? kOk
+               : kFalse;
 }
 
 v3_result Processor::busArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* out) {
-    if (out == nullptr || direction != V3_OUTPUT || index != 0) return V3_INVALID_ARG;
+    if (out == nullptr || direction != V3_OUTPUT || index != 0) return kInvalidArg;
     *out = kStereo;
     return V3_OK;
 }
 
 v3_result Processor::setupProcessing(const v3_process_setup* setup) {
     if (setup == nullptr || !(setup->sample_rate >= 1000.0 && setup->sample_rate <= 1.0e6))
-        return V3_INVALID_ARG;
+        return kInvalidArg;
     if (setup->symbolic_sample_size != V3_SAMPLE_32 && setup->symbolic_sample_size != V3_SAMPLE_64)
-        return V3_INVALID_ARG;
+        return kInvalidArg;
     rate_ = setup->sample_rate;
-    sampleSize_ = setup->symbolic_sample_size;
     const auto frames = static_cast<std::size_t>(std::clamp(setup->max_block_size, 64, 1 << 16));
     scratchLeft_.assign(frames, 0.0f);
     scratchRight_.assign(frames, 0.0f);
@@ -176,7 +175,8 @@ v3_result Processor::setActive(bool active) {
 int Processor::takeEvents(const v3_process_data& data) {
     int count = 0;
     const int capacity = static_cast<int>(events_.size());
-    const CorvaneProcessor& processor = instrument_->processor();
+    uint64_t lost = 0; // beyond the buffer: counted, reported by the processor
+    CorvaneProcessor& processor = instrument_->processor();
     if (data.input_params != nullptr) {
         v3_param_changes** changes = data.input_params;
         const int32_t queues = methods(changes).get_param_count(changes);
@@ -185,7 +185,11 @@ int Processor::takeEvents(const v3_process_data& data) {
             if (queue == nullptr) continue;
             const v3_param_id id = methods(queue).get_param_id(queue);
             const int32_t points = methods(queue).get_point_count(queue);
-            for (int32_t k = 0; k < points && count < capacity; ++k) {
+            for (int32_t k = 0; k < points; ++k) {
+                if (count == capacity) {
+                    ++lost;
+                    continue;
+                }
                 int32_t offset = 0;
                 double value = 0.0;
                 if (methods(queue).get_point(queue, k, &offset, &value) != V3_OK) continue;
@@ -206,7 +210,11 @@ int Processor::takeEvents(const v3_process_data& data) {
     if (data.input_events != nullptr) {
         v3_event_list** list = data.input_events;
         const auto size = static_cast<int32_t>(methods(list).get_event_count(list));
-        for (int32_t i = 0; i < size && count < capacity; ++i) {
+        for (int32_t i = 0; i < size; ++i) {
+            if (count == capacity) {
+                ++lost;
+                continue;
+            }
             v3_event event{};
             if (methods(list).get_event(list, i, &event) != V3_OK) continue;
             TimedHostEvent converted;
@@ -214,6 +222,7 @@ int Processor::takeEvents(const v3_process_data& data) {
                 events_[static_cast<std::size_t>(count++)] = converted;
         }
     }
+    if (lost > 0) processor.countLostEvents(lost);
     // Time order, parameter changes before notes at a shared frame (as the
     // offline renderer applies them). The queues come one parameter after
     // another: an insertion sort, without allocating, on nearly sorted input.
@@ -232,7 +241,7 @@ int Processor::takeEvents(const v3_process_data& data) {
 }
 
 v3_result Processor::process(v3_process_data* data) {
-    if (data == nullptr || data->nframes < 0) return V3_INVALID_ARG;
+    if (data == nullptr || data->nframes < 0) return kInvalidArg;
     const int eventCount = takeEvents(*data);
     HostTimeInfo time;
     const bool hasTime = convertContext(data->ctx, rate_, time);
@@ -242,14 +251,14 @@ v3_result Processor::process(v3_process_data* data) {
         // A call with parameter changes only: they land before the next block.
         if (frames == 0)
             processor.process(events_.data(), eventCount, nullptr, nullptr, nullptr, 0);
-        return frames == 0 ? V3_OK : V3_INVALID_ARG;
+        return frames == 0 ? kOk : kInvalidArg;
     }
     v3_audio_bus_buffers& out = data->outputs[0];
-    if (out.num_channels < 2) return V3_INVALID_ARG;
+    if (out.num_channels < 2) return kInvalidArg;
     out.channel_silence_bitset = 0;
     if (data->symbolic_sample_size == V3_SAMPLE_64) {
         double** channels = out.channel_buffers_64;
-        if (channels == nullptr || scratchLeft_.empty()) return V3_INVALID_ARG;
+        if (channels == nullptr || scratchLeft_.empty()) return kInvalidArg;
         // In pieces of the scratch buffers, each with the events of its frames.
         const int chunk = static_cast<int>(scratchLeft_.size());
         int next = 0;
@@ -273,7 +282,7 @@ v3_result Processor::process(v3_process_data* data) {
         return V3_OK;
     }
     float** channels = out.channel_buffers_32;
-    if (channels == nullptr) return V3_INVALID_ARG;
+    if (channels == nullptr) return kInvalidArg;
     // Through the feeder, which splits the call where its own buffer fills.
     feeder_.begin(channels[0], channels[1], frames, hasTime ? &time : nullptr);
     for (int i = 0; i < eventCount; ++i)
@@ -319,7 +328,7 @@ v3_result Processor::setState(v3_bstream** stream) {
     if (!readStream(stream, kLargestState, text)) return V3_FALSE;
     const auto lock = instrument_->lockMainThread();
     std::string reason;
-    return instrument_->processor().loadState(text, reason) ? V3_OK : V3_FALSE;
+    return instrument_->processor().loadState(text, reason) ? kOk : kFalse;
 }
 
 v3_result Processor::getState(v3_bstream** stream) {
@@ -328,7 +337,7 @@ v3_result Processor::getState(v3_bstream** stream) {
         const auto lock = instrument_->lockMainThread();
         text = instrument_->processor().saveState();
     }
-    return writeStream(stream, text) ? V3_OK : V3_FALSE;
+    return writeStream(stream, text) ? kOk : kFalse;
 }
 
 void Processor::tellController() {
@@ -336,7 +345,7 @@ void Processor::tellController() {
 }
 
 v3_result Processor::connect(v3_connection_point** other) {
-    if (other == nullptr) return V3_INVALID_ARG;
+    if (other == nullptr) return kInvalidArg;
     controller_ = other;
     tellController();
     return V3_OK;

@@ -55,7 +55,6 @@ private:
     HostCallFeeder feeder_;
     v3_connection_point** controller_ = nullptr;
     double rate_ = 44100.0;
-    int32_t sampleSize_ = V3_SAMPLE_32;
     bool active_ = false;
     std::vector<float> scratchLeft_, scratchRight_; // 64-bit processing
     std::array<TimedHostEvent, 4096> events_{};

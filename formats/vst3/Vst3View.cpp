@@ -39,9 +39,7 @@ ResourceLocator viewResources() {
 const v3_plugin_view_cpp kViewTable = {
     VST3_UNKNOWN_METHODS,
     {
-        [](void*, const char* type) -> v3_result {
-            return View::supports(type) ? V3_TRUE : V3_FALSE;
-        },
+        [](void*, const char* type) -> v3_result { return View::supports(type) ? kOk : kFalse; },
         [](void* self, void* parent, const char* type) {
             return vst3::self<View>(self).attached(parent, type);
         },
@@ -56,14 +54,14 @@ const v3_plugin_view_cpp kViewTable = {
             vst3::self<View>(self).size(&own);
             return rect != nullptr && rect->right - rect->left == own.right &&
                            rect->bottom - rect->top == own.bottom
-                       ? V3_OK
-                       : V3_FALSE;
+                       ? kOk
+                       : kFalse;
         },
         [](void*, v3_bool) -> v3_result { return V3_OK; },
         [](void* self, v3_plugin_frame** frame) { return vst3::self<View>(self).setFrame(frame); },
         [](void*) -> v3_result { return V3_FALSE; },
         [](void* self, v3_view_rect* rect) -> v3_result {
-            if (rect == nullptr) return V3_INVALID_ARG;
+            if (rect == nullptr) return kInvalidArg;
             v3_view_rect own{};
             vst3::self<View>(self).size(&own);
             rect->right = rect->left + own.right;
@@ -108,7 +106,7 @@ v3_result View::queryInterface(const v3_tuid iid, void** face) {
     if (handOut(*this, iid, scale_, face, v3_plugin_view_content_scale_iid)) return V3_OK;
     if (handOut(*this, iid, timer_, face, v3_timer_handler_iid)) return V3_OK;
     if (handOut(*this, iid, display_, face, v3_event_handler_iid)) return V3_OK;
-    return V3_NO_INTERFACE;
+    return kNoInterface;
 }
 
 bool View::supports(const char* platformType) {
@@ -116,7 +114,7 @@ bool View::supports(const char* platformType) {
 }
 
 v3_result View::size(v3_view_rect* rect) const {
-    if (rect == nullptr) return V3_INVALID_ARG;
+    if (rect == nullptr) return kInvalidArg;
     const PluginConfig config = corvaneConfig();
     rect->left = rect->top = 0;
     rect->right = config.editorWidth;
@@ -146,7 +144,7 @@ v3_result View::setContentScale(float factor) {
     return V3_OK;
 #else
     // The X11 view draws the editor at its own size; another scale is declined.
-    return factor == 1.0f ? V3_OK : V3_FALSE;
+    return factor == 1.0f ? kOk : kFalse;
 #endif
 }
 
@@ -170,16 +168,22 @@ bool View::open(void* parent) {
     runLoop_ = query<v3_run_loop>(frame_, v3_run_loop_iid);
     if (runLoop_ == nullptr) return false;
 #endif
-    const auto lock = instrument_->lockMainThread();
-    Corvane& plugin = instrument_->processor().plugin();
-    installCorvaneEditor(plugin);
-    try {
-        editor_ = createEditor(plugin, viewResources());
-    } catch (const ResourceError&) {
-        return false;
+    {
+        const auto lock = instrument_->lockMainThread();
+        Corvane& plugin = instrument_->processor().plugin();
+        installCorvaneEditor(plugin);
+        try {
+            editor_ = createEditor(plugin, viewResources());
+        } catch (const ResourceError&) {
+            return false;
+        }
+        // From here on only this thread serves the instrument and its editor.
+        instrument_->setEditorTicks(true);
     }
     editor_->setEditListener([this](int index, double) { controller_.edited(index); });
     editor_->setGestureListener([this](bool begins) { controller_.gesture(begins); });
+    // The window is made without the lock: a window system may call back
+    // into the view (its tick takes the lock) while the window is made.
 #ifdef _WIN32
     window_ = std::make_unique<EditorView>(static_cast<HWND>(parent), *editor_, [this] {
         const auto lock = instrument_->lockMainThread();
@@ -197,7 +201,6 @@ bool View::open(void* parent) {
         methods(frame_).resize_view(frame_, pluginView(), &rect);
     });
 #endif
-    instrument_->setEditorTicks(true);
     window_->setVisible(true);
 #ifndef _WIN32
     const v3_run_loop& loop = methods(runLoop_);
@@ -225,9 +228,9 @@ void View::close() {
     runLoop_ = nullptr;
     timerRegistered_ = displayRegistered_ = false;
     if (editor_ == nullptr) return;
-    const auto lock = instrument_->lockMainThread();
     editor_->endGesture();
-    window_.reset();
+    window_.reset(); // without the lock, as it was made
+    const auto lock = instrument_->lockMainThread();
     editor_.reset(); // detaches from the instrument
     instrument_->setEditorTicks(false);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <sndfile.h>
@@ -44,6 +46,12 @@ std::vector<float> leftChannel(const std::string& path, int& rate) {
 }
 
 TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A plug-in built with AddressSanitizer needs its runtime loaded first,
+    // which Ardour's programs do not have; the plug-ins' code runs under the
+    // sanitizer in the test hosts' tests.
+    GTEST_SKIP() << "Ardour cannot load a plug-in built with AddressSanitizer";
+#endif
     const ArdourCase& c = GetParam();
     ScratchFolder out;
     const std::string command = std::string(CORVANE_ARDOUR_RENDER) + " " + c.type + " '" + c.id +
@@ -65,10 +73,20 @@ TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
                                       audio.begin() + static_cast<long>(from + 2600));
         pitches.push_back(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0));
     }
-    EXPECT_NEAR(signal_analysis::median(pitches), 65.41, 65.41 * 0.02);
-    // Rendered offline: every gap a sixteenth.
+    const double pitch = signal_analysis::median(pitches);
+    EXPECT_NEAR(pitch, 65.41, 65.41 * 0.02);
+    // Every gap a sixteenth: no note missing or added (the onsets are found
+    // in steps of 120 frames, and notes of different accent are found a
+    // step or two apart from their true start), and on average exact.
     for (const double gap : gaps)
-        EXPECT_NEAR(gap, 6000.0, 240.0) << "gaps " << ::testing::PrintToString(gaps);
+        EXPECT_NEAR(gap, 6000.0, 480.0) << "gaps " << ::testing::PrintToString(gaps);
+    const double mean = static_cast<double>(starts.back() - starts.front()) /
+                        static_cast<double>(starts.size() - 1);
+    EXPECT_NEAR(mean, 6000.0, 60.0);
+    std::printf("%s in Ardour: %zu notes, gaps %.0f..%.0f frames (mean %.1f), median pitch "
+                "%.2f Hz\n",
+                c.type, starts.size(), *std::min_element(gaps.begin(), gaps.end()),
+                *std::max_element(gaps.begin(), gaps.end()), mean, pitch);
 }
 
 // "Host Sync" in a session at 150 bpm that turns to 100 bpm at bar 2 (1.6 s;

@@ -287,7 +287,11 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
     for (const TextCase& t :
          {TextCase{param::kCutOff, 1400.0, "1400 Hz"}, TextCase{param::kVolume, -16.9, "-16.9 dB"},
           TextCase{param::kHostSync, 1.0, "on"}, TextCase{param::kWaveform, 0.0, "off"},
-          TextCase{param::kLoopSize, 7.0, "7"}}) {
+          TextCase{param::kLoopSize, 7.0, "7"},
+          // Values whose trip through 0..1 misses them by a last bit
+          // (7.000000000000001, -54.099999999999994, 94.99999999999999).
+          TextCase{param::kResonance, 7.0, "7 %"}, TextCase{param::kVolume, -54.1, "-54.1 dB"},
+          TextCase{param::kTempo, 95.0, "95 bpm"}}) {
         const auto id = static_cast<v3_param_id>(t.index);
         const double n = normalizedOf(t.index, t.plain);
         v3_str_128 text{};
@@ -350,6 +354,56 @@ TEST_F(Vst3Plugin, MapsControllers120And123AndDescribesItsBusesAndLatency) {
     EXPECT_STREQ(c0.sub_categories, "Instrument|Synth");
     EXPECT_STREQ(c0.name, "Corvane");
     vst3::release(factory2);
+}
+
+// Each field of the process context reaches the host time only when the
+// host marks it valid.
+TEST(Vst3Context, TakesEachFieldOnlyWhenItsFlagIsSet) {
+    v3_process_context c{};
+    c.bpm = 90.0;
+    c.project_time_quarters = 10.5;
+    c.bar_position_quarters = 8.0;
+    c.project_time_in_samples = 333333;
+    c.time_sig_numerator = 7;
+    c.time_sig_denom = 8;
+    const double rate = 48000.0;
+
+    HostTimeInfo t;
+    c.state = 0;
+    ASSERT_TRUE(vst3::convertContext(&c, rate, t));
+    EXPECT_EQ(t.tempo, 120.0);
+    EXPECT_FALSE(t.transportRunning);
+    EXPECT_FALSE(t.hasBeatPosition);
+    EXPECT_FALSE(t.hasBarStart);
+    EXPECT_EQ(t.beatsPerBar, 4);
+    EXPECT_EQ(t.beatUnit, 4);
+    EXPECT_EQ(t.samplePosition, 333333.0); // the frame count, always there
+
+    c.state = V3_PROCESS_CTX_PLAYING | V3_PROCESS_CTX_TEMPO_VALID |
+              V3_PROCESS_CTX_PROJECT_TIME_VALID | V3_PROCESS_CTX_BAR_POSITION_VALID |
+              V3_PROCESS_CTX_TIME_SIG_VALID;
+    ASSERT_TRUE(vst3::convertContext(&c, rate, t));
+    EXPECT_EQ(t.tempo, 90.0);
+    EXPECT_TRUE(t.transportRunning);
+    EXPECT_TRUE(t.hasBeatPosition);
+    EXPECT_EQ(t.beatPosition, 10.5);
+    EXPECT_TRUE(t.hasBarStart);
+    EXPECT_EQ(t.barStartBeats, 8.0);
+    EXPECT_EQ(t.beatsPerBar, 7);
+    EXPECT_EQ(t.beatUnit, 8);
+    // From the musical position at the current tempo: 10.5 beats of 32000 frames.
+    EXPECT_EQ(t.samplePosition, 336000.0);
+
+    // Nonsense is not taken: no tempo, no signature, no position before the start.
+    c.bpm = 0.0;
+    c.time_sig_denom = 0;
+    c.project_time_quarters = -2.0;
+    c.project_time_in_samples = -100;
+    ASSERT_TRUE(vst3::convertContext(&c, rate, t));
+    EXPECT_EQ(t.tempo, 120.0);
+    EXPECT_EQ(t.beatsPerBar, 4);
+    EXPECT_EQ(t.samplePosition, -1.0);
+    EXPECT_FALSE(vst3::convertContext(nullptr, rate, t));
 }
 
 } // namespace

@@ -54,8 +54,9 @@ class Stream : public Object {
 public:
     explicit Stream(std::string text = {}) : text_(std::move(text)), face_{&kTable, this} {}
     v3_result queryInterface(const v3_tuid iid, void** face) override {
-        return handOut(*this, iid, face_, face, v3_bstream_iid, v3_funknown_iid) ? V3_OK
-                                                                                 : V3_NO_INTERFACE;
+        return handOut(*this, iid, face_, face, v3_bstream_iid, v3_funknown_iid)
+                   ? vst3::kOk
+                   : vst3::kNoInterface;
     }
     v3_bstream** stream() { return reinterpret_cast<v3_bstream**>(&face_); }
     const std::string& text() const { return text_; }
@@ -88,7 +89,7 @@ const v3_bstream_cpp Stream::kTable = {
             if (written != nullptr) *written = n;
             return V3_OK;
         },
-        [](void*, int64_t, int32_t, int64_t*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, int64_t, int32_t, int64_t*) -> v3_result { return vst3::kNotImplemented; },
         [](void* self, int64_t* at) -> v3_result {
             *at = static_cast<int64_t>(vst3::self<Stream>(self).at_);
             return V3_OK;
@@ -102,8 +103,8 @@ public:
     Queue(v3_param_id id) : id_(id), face_{&kTable, this} {}
     v3_result queryInterface(const v3_tuid iid, void** face) override {
         return handOut(*this, iid, face_, face, v3_param_value_queue_iid, v3_funknown_iid)
-                   ? V3_OK
-                   : V3_NO_INTERFACE;
+                   ? vst3::kOk
+                   : vst3::kNoInterface;
     }
     v3_param_value_queue** queue() { return reinterpret_cast<v3_param_value_queue**>(&face_); }
     std::vector<std::pair<int32_t, double>> points;
@@ -121,12 +122,12 @@ const v3_param_value_queue_cpp Queue::kTable = {
         [](void* self) { return static_cast<int32_t>(vst3::self<Queue>(self).points.size()); },
         [](void* self, int32_t at, int32_t* offset, double* value) -> v3_result {
             auto& points = vst3::self<Queue>(self).points;
-            if (at < 0 || static_cast<std::size_t>(at) >= points.size()) return V3_INVALID_ARG;
+            if (at < 0 || static_cast<std::size_t>(at) >= points.size()) return vst3::kInvalidArg;
             *offset = points[static_cast<std::size_t>(at)].first;
             *value = points[static_cast<std::size_t>(at)].second;
             return V3_OK;
         },
-        [](void*, int32_t, double, int32_t*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, int32_t, double, int32_t*) -> v3_result { return vst3::kNotImplemented; },
     },
 };
 
@@ -139,8 +140,8 @@ public:
     }
     v3_result queryInterface(const v3_tuid iid, void** face) override {
         return handOut(*this, iid, face_, face, v3_param_changes_iid, v3_funknown_iid)
-                   ? V3_OK
-                   : V3_NO_INTERFACE;
+                   ? vst3::kOk
+                   : vst3::kNoInterface;
     }
     v3_param_changes** changes() { return reinterpret_cast<v3_param_changes**>(&face_); }
     void add(v3_param_id id, int32_t frame, double value) {
@@ -182,8 +183,8 @@ public:
     Events() : face_{&kTable, this} {}
     v3_result queryInterface(const v3_tuid iid, void** face) override {
         return handOut(*this, iid, face_, face, v3_event_list_iid, v3_funknown_iid)
-                   ? V3_OK
-                   : V3_NO_INTERFACE;
+                   ? vst3::kOk
+                   : vst3::kNoInterface;
     }
     v3_event_list** list() { return reinterpret_cast<v3_event_list**>(&face_); }
     std::vector<v3_event> events;
@@ -199,11 +200,11 @@ const v3_event_list_cpp Events::kTable = {
         [](void* self) { return static_cast<uint32_t>(vst3::self<Events>(self).events.size()); },
         [](void* self, int32_t at, v3_event* out) -> v3_result {
             auto& events = vst3::self<Events>(self).events;
-            if (at < 0 || static_cast<std::size_t>(at) >= events.size()) return V3_INVALID_ARG;
+            if (at < 0 || static_cast<std::size_t>(at) >= events.size()) return vst3::kInvalidArg;
             *out = events[static_cast<std::size_t>(at)];
             return V3_OK;
         },
-        [](void*, v3_event*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, v3_event*) -> v3_result { return vst3::kNotImplemented; },
     },
 };
 
@@ -218,7 +219,7 @@ struct Vst3TestHost::Impl : public Object {
         if (handOut(*this, iid, handler_, face, v3_component_handler_iid)) return V3_OK;
         if (handOut(*this, iid, frame_, face, v3_plugin_frame_iid, v3_funknown_iid)) return V3_OK;
         if (handOut(*this, iid, loop_, face, v3_run_loop_iid)) return V3_OK;
-        return V3_NO_INTERFACE;
+        return vst3::kNoInterface;
     }
     v3_component_handler** handler() { return reinterpret_cast<v3_component_handler**>(&handler_); }
     v3_plugin_frame** frame() { return reinterpret_cast<v3_plugin_frame**>(&frame_); }
@@ -267,7 +268,7 @@ const v3_run_loop_cpp Vst3TestHost::Impl::kLoop = {
             auto& list = static_cast<Impl&>(*ownerOf(self)).handlers;
             const auto at = std::find_if(list.begin(), list.end(),
                                          [&](const auto& h) { return h.first == handler; });
-            if (at == list.end()) return V3_INVALID_ARG;
+            if (at == list.end()) return vst3::kInvalidArg;
             list.erase(at);
             vst3::release(handler);
             return V3_OK;
@@ -280,7 +281,7 @@ const v3_run_loop_cpp Vst3TestHost::Impl::kLoop = {
         [](void* self, v3_timer_handler** handler) -> v3_result {
             auto& list = static_cast<Impl&>(*ownerOf(self)).timers;
             const auto at = std::find(list.begin(), list.end(), handler);
-            if (at == list.end()) return V3_INVALID_ARG;
+            if (at == list.end()) return vst3::kInvalidArg;
             list.erase(at);
             vst3::release(handler);
             return V3_OK;
@@ -401,7 +402,16 @@ bool Vst3TestHost::load(const std::string& bundle, std::string& error) {
     methods(controllerPoint_).connect(controllerPoint_, componentPoint_);
     // A host starts the controller from the component's state.
     std::string state;
-    return saveState(state) && loadState(state);
+    if (!saveState(state)) {
+        error = "the component gave no state";
+        return false;
+    }
+    Stream stream(state);
+    if (controllerTable->ctrl.set_component_state(controller_, stream.stream()) != V3_OK) {
+        error = "the controller refused the component's state";
+        return false;
+    }
+    return true;
 }
 
 bool Vst3TestHost::activate(double rate, bool doublePrecision, int32_t maxBlock) {
