@@ -157,8 +157,8 @@ v3_result Controller::parameterInfo(int32_t at, v3_param_info* info) const {
     const int index = hostParameters_[k];
     const IParam& p = *table_.param(index);
     info->param_id = static_cast<v3_param_id>(index);
-    copyUtf16(info->title, 128, p.name());
-    copyUtf16(info->short_title, 128, p.name());
+    copyUtf16(info->title, 128, p.displayName());
+    copyUtf16(info->short_title, 128, p.displayName());
     copyUtf16(info->units, 128, p.label());
     info->step_count = stepCount(p);
     // As the instrument holds it (a default may lie between steps).

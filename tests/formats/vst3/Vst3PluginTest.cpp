@@ -259,7 +259,7 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
         ASSERT_EQ(c->ctrl.get_parameter_info(self, static_cast<int32_t>(k), &info), V3_OK);
         const IParam& p = *table.param(expected[k]);
         EXPECT_EQ(info.param_id, static_cast<v3_param_id>(expected[k]));
-        EXPECT_EQ(vst3::fromUtf16(info.title, 128), p.name());
+        EXPECT_EQ(vst3::fromUtf16(info.title, 128), p.displayName());
         EXPECT_EQ(vst3::fromUtf16(info.units, 128), p.label());
         EXPECT_EQ(info.flags, V3_PARAM_CAN_AUTOMATE);
         const int32_t steps = p.kind() == IParam::Kind::Switch ? 1
