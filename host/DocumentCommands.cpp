@@ -6,6 +6,7 @@
 #include "ParameterIds.h"
 #include "PatternMidiExport.h"
 #include "ReadFile.h"
+#include "StateFingerprint.h"
 
 namespace {
 
@@ -28,11 +29,24 @@ DocumentCommands::DocumentCommands(Corvane& plugin, DocumentDialogs& dialogs,
       loaded_(std::move(loaded)), savedState_(plugin.saveState()) {}
 
 void DocumentCommands::markUnmodified() {
-    savedState_ = plugin_.saveState();
+    setSaved(plugin_.saveState());
+}
+
+void DocumentCommands::setSaved(std::string state) {
+    savedState_ = std::move(state);
+    modifiedKnown_ = false;
 }
 
 bool DocumentCommands::modified() const {
-    return plugin_.saveState() != savedState_;
+    // Asked for the window title every 100 ms: the state is serialised only
+    // when its fingerprint moved or the saved state changed.
+    const uint64_t fingerprint = stateFingerprint(plugin_);
+    if (!modifiedKnown_ || fingerprint != modifiedFingerprint_) {
+        modified_ = plugin_.saveState() != savedState_;
+        modifiedFingerprint_ = fingerprint;
+        modifiedKnown_ = true;
+    }
+    return modified_;
 }
 
 std::string DocumentCommands::documentName() const {
@@ -89,7 +103,7 @@ bool DocumentCommands::restoreSessionRecord(const std::string& record) {
         path_.reset();
     else
         path_ = std::filesystem::path(path);
-    savedState_ = record.substr(pathEnd + 1);
+    setSaved(record.substr(pathEnd + 1));
     return true;
 }
 
@@ -99,7 +113,7 @@ void DocumentCommands::newDocument() {
     const std::string before = plugin_.saveState();
     if (!plugin_.loadState(defaultState_, reason)) return; // our own text: always loads
     path_.reset();
-    savedState_ = plugin_.saveState();
+    setSaved(plugin_.saveState());
     if (history_ != nullptr) history_->recordReplacement("New", before, savedState_);
     if (loaded_) loaded_();
 }
@@ -115,7 +129,7 @@ bool DocumentCommands::openPath(const std::filesystem::path& path) {
     const std::string before = plugin_.saveState();
     if (text && plugin_.loadState(*text, reason)) {
         path_ = path;
-        savedState_ = plugin_.saveState();
+        setSaved(plugin_.saveState());
         if (history_ != nullptr)
             history_->recordReplacement("Open " + path.filename().string(), before, savedState_);
         if (loaded_) loaded_();
@@ -156,7 +170,7 @@ bool DocumentCommands::writeTo(const std::filesystem::path& path) {
         return false;
     }
     path_ = path;
-    savedState_ = state;
+    setSaved(state);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -74,6 +75,12 @@ private:
     std::string defaultState_;
     std::function<void()> loaded_;
     std::optional<std::filesystem::path> path_;
+    void setSaved(std::string state);
+
     std::string savedState_; // what the file (or the untitled start) holds
+    // modified(), as last worked out, for the state with this fingerprint
+    mutable bool modifiedKnown_ = false;
+    mutable bool modified_ = false;
+    mutable uint64_t modifiedFingerprint_ = 0;
     EditHistory* history_ = nullptr;
 };

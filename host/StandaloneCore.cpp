@@ -15,6 +15,7 @@
 #include "ParameterIds.h"
 #include "SessionKeeper.h"
 #include "SettingsFile.h"
+#include "StateFingerprint.h"
 #include "TapTempo.h"
 
 StandaloneCore::StandaloneCore(std::filesystem::path folder)
@@ -47,8 +48,8 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     midi_ = midi(*midiQueue_);
     session_ = std::make_unique<HostSession>(*plugin_, *adapter_, std::move(audio), *midi_,
                                              store_.get(), std::move(boxes.error));
-    session_->setFirstStartDriver(std::move(boxes.firstStartDriver));
-    session_->setAudioProblemBox(std::move(boxes.audioProblem));
+    session_->setFirstStartDriver(firstStartDriver_);
+    session_->setAudioProblemBox(audioProblemBox_);
     session_->loadSettings();
     session_->createAudioBackend();
     session_->openMidiInput();
@@ -62,6 +63,7 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     // stream's own reset does not undo any of it.
     keeper_ = std::make_unique<SessionKeeper>(*plugin_, store_->folder(), std::move(boxes.warning));
     keeper_->restore();
+    keeper_->setChangeProbe([this] { return stateFingerprint(*plugin_); });
     document_ = std::make_unique<DocumentCommands>(*plugin_, dialogs, defaults, std::move(loaded));
     // The song file the session belongs to, and whether it was modified.
     document_->restoreSessionRecord(keeper_->restoredDocumentRecord());
