@@ -26,27 +26,30 @@ std::filesystem::path withExtension(std::filesystem::path path, const std::strin
 DocumentCommands::DocumentCommands(Corvane& plugin, DocumentDialogs& dialogs,
                                    std::string defaultState, std::function<void()> loaded)
     : plugin_(plugin), dialogs_(dialogs), defaultState_(std::move(defaultState)),
-      loaded_(std::move(loaded)), savedState_(plugin.saveState()) {}
+      loaded_(std::move(loaded)), savedState_(plugin.saveState()),
+      savedEdits_(editFingerprint(plugin)) {}
 
 void DocumentCommands::markUnmodified() {
     setSaved(plugin_.saveState());
 }
 
-void DocumentCommands::setSaved(std::string state) {
+void DocumentCommands::setSaved(std::string state, bool heldByPlugin) {
     savedState_ = std::move(state);
-    modifiedKnown_ = false;
+    if (heldByPlugin) {
+        savedEdits_ = editFingerprint(plugin_);
+        return;
+    }
+    // A state from elsewhere (a session's record of its file): its edits are
+    // read on an instrument of its own.
+    Corvane scratch;
+    scratch.parameterReset();
+    std::string reason;
+    savedEdits_ = scratch.loadState(savedState_, reason) ? editFingerprint(scratch) : 0;
 }
 
 bool DocumentCommands::modified() const {
-    // Asked for the window title every 100 ms: the state is serialised only
-    // when its fingerprint moved or the saved state changed.
-    const uint64_t fingerprint = stateFingerprint(plugin_);
-    if (!modifiedKnown_ || fingerprint != modifiedFingerprint_) {
-        modified_ = plugin_.saveState() != savedState_;
-        modifiedFingerprint_ = fingerprint;
-        modifiedKnown_ = true;
-    }
-    return modified_;
+    // Asked for the window title every 100 ms: a fingerprint, no serialising.
+    return editFingerprint(plugin_) != savedEdits_;
 }
 
 std::string DocumentCommands::documentName() const {
@@ -103,7 +106,7 @@ bool DocumentCommands::restoreSessionRecord(const std::string& record) {
         path_.reset();
     else
         path_ = std::filesystem::path(path);
-    setSaved(record.substr(pathEnd + 1));
+    setSaved(record.substr(pathEnd + 1), false);
     return true;
 }
 

@@ -168,7 +168,11 @@ TEST_F(Documents, AnExampleOpensAsAnUntitledCopy) {
 // Quit asks about unsaved changes as New and Open do.
 TEST_F(Documents, QuitOffersToSaveAndDontSaveGoesBackToTheFile) {
     DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
-    EXPECT_TRUE(doc.settleBeforeQuit()); // nothing changed: no question
+    // Playing is not editing: a sync mode and a pattern chosen ask nothing.
+    plugin_.setParameterFromUser(param::kMidiPlay, 1.0);
+    plugin_.setParameterFromUser(param::kPatternButton0 + 3, 1.0);
+    EXPECT_FALSE(doc.modified());
+    EXPECT_TRUE(doc.settleBeforeQuit());
     EXPECT_TRUE(dialogs_.asked.empty());
     dialogs_.savePath = root_ / "song.corvane";
     edit();
