@@ -6,6 +6,7 @@
 #include "ParameterIds.h"
 #include "PatternMidiExport.h"
 #include "ReadFile.h"
+#include "StateFingerprint.h"
 
 namespace {
 
@@ -25,14 +26,30 @@ std::filesystem::path withExtension(std::filesystem::path path, const std::strin
 DocumentCommands::DocumentCommands(Corvane& plugin, DocumentDialogs& dialogs,
                                    std::string defaultState, std::function<void()> loaded)
     : plugin_(plugin), dialogs_(dialogs), defaultState_(std::move(defaultState)),
-      loaded_(std::move(loaded)), savedState_(plugin.saveState()) {}
+      loaded_(std::move(loaded)), savedState_(plugin.saveState()),
+      savedEdits_(editFingerprint(plugin)) {}
 
 void DocumentCommands::markUnmodified() {
-    savedState_ = plugin_.saveState();
+    setSaved(plugin_.saveState());
+}
+
+void DocumentCommands::setSaved(std::string state, bool heldByPlugin) {
+    savedState_ = std::move(state);
+    if (heldByPlugin) {
+        savedEdits_ = editFingerprint(plugin_);
+        return;
+    }
+    // A state from elsewhere (a session's record of its file): its edits are
+    // read on an instrument of its own.
+    Corvane scratch;
+    scratch.parameterReset();
+    std::string reason;
+    savedEdits_ = scratch.loadState(savedState_, reason) ? editFingerprint(scratch) : 0;
 }
 
 bool DocumentCommands::modified() const {
-    return plugin_.saveState() != savedState_;
+    // Asked for the window title every 100 ms: a fingerprint, no serialising.
+    return editFingerprint(plugin_) != savedEdits_;
 }
 
 std::string DocumentCommands::documentName() const {
@@ -89,7 +106,7 @@ bool DocumentCommands::restoreSessionRecord(const std::string& record) {
         path_.reset();
     else
         path_ = std::filesystem::path(path);
-    savedState_ = record.substr(pathEnd + 1);
+    setSaved(record.substr(pathEnd + 1), false);
     return true;
 }
 
@@ -99,7 +116,7 @@ void DocumentCommands::newDocument() {
     const std::string before = plugin_.saveState();
     if (!plugin_.loadState(defaultState_, reason)) return; // our own text: always loads
     path_.reset();
-    savedState_ = plugin_.saveState();
+    setSaved(plugin_.saveState());
     if (history_ != nullptr) history_->recordReplacement("New", before, savedState_);
     if (loaded_) loaded_();
 }
@@ -115,7 +132,7 @@ bool DocumentCommands::openPath(const std::filesystem::path& path) {
     const std::string before = plugin_.saveState();
     if (text && plugin_.loadState(*text, reason)) {
         path_ = path;
-        savedState_ = plugin_.saveState();
+        setSaved(plugin_.saveState());
         if (history_ != nullptr)
             history_->recordReplacement("Open " + path.filename().string(), before, savedState_);
         if (loaded_) loaded_();
@@ -156,7 +173,7 @@ bool DocumentCommands::writeTo(const std::filesystem::path& path) {
         return false;
     }
     path_ = path;
-    savedState_ = state;
+    setSaved(state);
     return true;
 }
 

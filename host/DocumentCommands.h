@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -56,6 +57,9 @@ public:
     // that does not read as one is ignored. True when it was taken.
     bool restoreSessionRecord(const std::string& record);
 
+    // Whether the song was edited since it was opened or saved: its sound
+    // settings and patterns; what playing changes (the sync mode, the chosen
+    // pattern and bank) does not count, as the edit history leaves it alone.
     bool modified() const;
     const std::optional<std::filesystem::path>& path() const { return path_; }
     // "Corvane" for an untitled unmodified document, else "NAME[*] - Corvane".
@@ -74,6 +78,10 @@ private:
     std::string defaultState_;
     std::function<void()> loaded_;
     std::optional<std::filesystem::path> path_;
+    // `heldByPlugin`: the instrument holds this state right now.
+    void setSaved(std::string state, bool heldByPlugin = true);
+
     std::string savedState_; // what the file (or the untitled start) holds
+    uint64_t savedEdits_;    // editFingerprint of savedState_
     EditHistory* history_ = nullptr;
 };

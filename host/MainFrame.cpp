@@ -17,10 +17,6 @@
 #include "ManualWindow.h"
 #include "MenuIds.h"
 
-#ifdef __WXGTK__
-#include <dlfcn.h>
-#endif
-
 namespace {
 // Menu ids of the example songs: above the toolkit's own and the menus' ids.
 constexpr int kFirstExampleId = wxID_HIGHEST + 500;
@@ -86,7 +82,7 @@ void MainFrame::buildMenu() {
     // which would hide or show the value readout under a resting pointer.
     // Closed, both stay enabled so that their keys always reach the history.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
-        if (e.GetMenu() == editMenu_) updateEditMenu();
+        if (e.GetMenu() == editMenu_) updateEditMenu(true);
         e.Skip();
     });
     Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
@@ -200,49 +196,33 @@ void MainFrame::endEditorGesture() {
     if (panel != nullptr && panel->graphics() != nullptr) panel->graphics()->endGesture();
 }
 
-namespace {
-
-// GTK sizes a menu before it shows it, and wxEVT_MENU_OPEN comes after: a
-// longer name given then is cut off ("Undo Randomize patterr") and the key
-// hint pushed out. The menu is measured and placed again for its new items.
-void fitOpenMenu([[maybe_unused]] wxMenu* menu) {
-#ifdef __WXGTK__
-    // Looked up in the toolkit already loaded, so that the program needs no
-    // GTK headers of its own.
-    using Reposition = void (*)(void*);
-    static const auto reposition =
-        reinterpret_cast<Reposition>(dlsym(RTLD_DEFAULT, "gtk_menu_reposition"));
-    if (reposition != nullptr && menu->m_menu != nullptr) reposition(menu->m_menu);
-#endif
-}
-
-} // namespace
-
-void MainFrame::updateEditMenu() {
+void MainFrame::updateEditMenu(bool open) {
     if (editMenu_ == nullptr || !actions_.editState) return;
     const EditMenuState state = actions_.editState();
-    bool renamed = false;
     // "&" would mark a mnemonic: a name holding one shows it doubled.
-    const auto item = [this, &renamed](int id, const std::string& name, const char* keys,
-                                       bool enabled) {
+    const auto item = [this, open](int id, const std::string& name, const char* keys,
+                                   bool enabled) {
         std::string text;
         for (char c : name)
             text += c == '&' ? std::string("&&") : std::string(1, c);
         const wxString label = wxString::FromUTF8(text) + "\t" + keys;
         wxMenuItem* menuItem = editMenu_->FindItem(toolkitId(id));
         if (menuItem == nullptr) return;
-        if (menuItem->GetItemLabel() != label) {
-            menuItem->SetItemLabel(label);
-            renamed = true;
-        }
-        if (menuItem->IsEnabled() != enabled) menuItem->Enable(enabled);
+        if (menuItem->GetItemLabel() != label) menuItem->SetItemLabel(label);
+        if (open && menuItem->IsEnabled() != enabled) menuItem->Enable(enabled);
     };
     item(menu_ids::kUndo, state.undo, "Ctrl+Z", state.canUndo);
     item(menu_ids::kRedo, state.redo, "Ctrl+Shift+Z", state.canRedo);
-    if (renamed) fitOpenMenu(editMenu_);
 }
 
 void MainFrame::onTimer(wxTimerEvent&) {
+    // GTK sizes a menu before it shows it: names given only when it opens
+    // are cut off ("Undo Randomize patterr"). So they are given ahead, once
+    // the pointer is off the editor (on its way to the menu), where the
+    // pointer crossing a renamed item causes cannot disturb the readout.
+    auto* panel = dynamic_cast<EditorPanel*>(editor_);
+    if (panel == nullptr || panel->graphics() == nullptr || !panel->graphics()->mouseInside())
+        updateEditMenu(false);
     if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
     if (actions_.checkAudio) actions_.checkAudio();
     if (actions_.title) {

@@ -54,7 +54,9 @@ private:
     void buildMenu();
     void createEditor();
     void openManual();
-    void updateEditMenu();
+    // The Undo and Redo names; with `open` (the menu is showing) also whether
+    // they can act (closed, both stay enabled so that their keys always work).
+    void updateEditMenu(bool open);
     void onTimer(wxTimerEvent&);
     void onClose(wxCloseEvent& event);
     void onKey(wxKeyEvent& event, bool down);

@@ -50,8 +50,29 @@ bool SessionKeeper::restore() {
     return false;
 }
 
+void SessionKeeper::setChangeProbe(std::function<uint64_t()> probe) {
+    probe_ = std::move(probe);
+    if (probe_) probed_ = probe_();
+    settled_ = true;
+}
+
 void SessionKeeper::poll(Clock::time_point now) {
     writeRecord();
+    if (probe_) {
+        const uint64_t probed = probe_();
+        if (probed != probed_) {
+            probed_ = probed;
+            seenSince_ = now;
+            settled_ = false;
+            return;
+        }
+        if (settled_ || now - seenSince_ < kSettleTime) return;
+        settled_ = true;
+        const std::string state = plugin_.saveState();
+        seen_ = state;
+        if (state != written_ && state != failed_) write(state);
+        return;
+    }
     const std::string state = plugin_.saveState();
     if (state != seen_) {
         seen_ = state;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +40,9 @@ public:
     // or the session was not restored).
     void setDocumentRecord(std::function<std::string()> record) { record_ = std::move(record); }
     const std::string& restoredDocumentRecord() const { return restoredRecord_; }
+    // A cheap fingerprint of the state (StateFingerprint.h): with one, a poll
+    // serialises the state only once it has changed and settled, not every time.
+    void setChangeProbe(std::function<uint64_t()> probe);
     // Polled regularly: writes the state when it changed and has settled.
     void poll(Clock::time_point now);
     // On quit: writes the state if it differs from the file.
@@ -62,6 +66,9 @@ private:
     bool failureShown_ = false;
     std::filesystem::path keptAside_;
     std::function<std::string()> record_;
+    std::function<uint64_t()> probe_;
+    uint64_t probed_ = 0; // the fingerprint at the last poll
+    bool settled_ = true; // the still state since `seenSince_` was dealt with
     std::string restoredRecord_;
     std::string recordWritten_;
 };

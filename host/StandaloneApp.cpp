@@ -134,10 +134,11 @@ bool StandaloneApp::OnInit() {
     const auto firstStartDriver = [] {
         return jackServerClock() ? drivers::kLowLatency : drivers::kValues[0];
     };
+    core_->setAudioProblemBox(audioProblem);
+    core_->setFirstStartDriver(firstStartDriver);
     core_->start([](int driver) { return std::make_unique<RtAudioBackend>(driver); },
                  [](MidiInputQueue& queue) { return std::make_unique<RtMidiBackend>(queue); },
-                 {box(wxICON_ERROR), box(wxICON_WARNING), audioProblem, firstStartDriver},
-                 *dialogs_,
+                 {box(wxICON_ERROR), box(wxICON_WARNING)}, *dialogs_,
                  [this] {
                      if (frame_ != nullptr) frame_->refreshEditor();
                  });

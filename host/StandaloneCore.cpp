@@ -17,6 +17,7 @@
 #include "ParameterIds.h"
 #include "SessionKeeper.h"
 #include "SettingsFile.h"
+#include "StateFingerprint.h"
 #include "TapTempo.h"
 
 StandaloneCore::StandaloneCore(std::filesystem::path folder)
@@ -49,8 +50,8 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     midi_ = midi(*midiQueue_);
     session_ = std::make_unique<HostSession>(*plugin_, *adapter_, std::move(audio), *midi_,
                                              store_.get(), std::move(boxes.error));
-    session_->setFirstStartDriver(std::move(boxes.firstStartDriver));
-    session_->setAudioProblemBox(std::move(boxes.audioProblem));
+    session_->setFirstStartDriver(firstStartDriver_);
+    session_->setAudioProblemBox(audioProblemBox_);
     session_->loadSettings();
     session_->createAudioBackend();
     session_->openMidiInput();
@@ -65,6 +66,7 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     midiWarning_ = boxes.warning;
     keeper_ = std::make_unique<SessionKeeper>(*plugin_, store_->folder(), std::move(boxes.warning));
     keeper_->restore();
+    keeper_->setChangeProbe([this] { return stateFingerprint(*plugin_); });
     document_ = std::make_unique<DocumentCommands>(*plugin_, dialogs, defaults, std::move(loaded));
     // The song file the session belongs to, and whether it was modified.
     document_->restoreSessionRecord(keeper_->restoredDocumentRecord());

@@ -34,11 +34,6 @@ public:
     struct Boxes {
         MessageBox error;   // devices and settings
         MessageBox warning; // the session file
-        // Audio could not start; the front end may offer Preferences from it
-        // (none: a plain error box).
-        HostSession::AudioProblemBox audioProblem;
-        // The driver a first start tries (none: the file's default).
-        HostSession::FirstStartDriver firstStartDriver;
     };
     // The Edit menu's items: their names ("Undo Cut off") and whether they can act.
     struct EditMenuState {
@@ -58,6 +53,14 @@ public:
 
     Corvane& plugin() { return *plugin_; }
     const std::filesystem::path& folder() const;
+
+    // Before start(): audio that cannot start is told through this box, which
+    // may offer Preferences (none: the error box); a first start tries this
+    // driver (none: the settings file's default).
+    void setAudioProblemBox(HostSession::AudioProblemBox box) { audioProblemBox_ = std::move(box); }
+    void setFirstStartDriver(HostSession::FirstStartDriver choose) {
+        firstStartDriver_ = std::move(choose);
+    }
 
     // Everything up to the window, in order: the settings, the audio driver
     // and the MIDI ports, the parameter reset, the audio stream, the last
@@ -117,6 +120,8 @@ private:
     std::unique_ptr<ComputerKeyboard> keyboard_;
     std::unique_ptr<TapTempo> taps_;
     int resumeMode_; // the sync switch Space returns to from STOP
+    HostSession::AudioProblemBox audioProblemBox_;
+    HostSession::FirstStartDriver firstStartDriver_;
     std::unique_ptr<BlockAdapter> adapter_;
     std::unique_ptr<CallbackTimer> callbackTimer_;
     std::unique_ptr<MidiBackend> midi_;

@@ -8,6 +8,7 @@
 #include "IGraphics.h"
 #include "IPlugAPP.h"
 #include "ParameterIds.h"
+#include "PatternNames.h"
 #include "RecordValue.h"
 
 namespace {
@@ -87,14 +88,39 @@ void PatternBtnControl::createContextMenu(IPopupMenu& menu) {
         for (const char* note : kNoteNames)
             menu.addItem(std::string("Copy to pattern ") + note + " on " + bank);
     }
+    // Copy and paste between any two keys, also across the banks.
+    menu.addItem("Copy pattern " + pattern_names::name(patternOnKey()));
+    if (const int copied = clipboard(); copied >= 0)
+        menu.addItem("Paste pattern " + pattern_names::name(copied));
+}
+
+int PatternBtnControl::patternOnKey() const {
+    const IControl* octav3 = withTag(tag::kOctav3);
+    const int bank = octav3 != nullptr && octav3->value() == 1.0 ? 1 : 0;
+    return (ownTag_ - tag::kFirstPatternKey) + kBankSize * bank;
+}
+
+int& PatternBtnControl::clipboard() {
+    auto* first = dynamic_cast<PatternBtnControl*>(withTag(tag::kFirstPatternKey));
+    return first != nullptr ? first->copied_ : copied_;
 }
 
 void PatternBtnControl::onContextMenuSelection(int index) {
-    if (index < 0 || index >= kMenuItems || isOctaveButton() || graphics() == nullptr) return;
-    // The pattern this key selects in the bank the octave buttons show.
-    const IControl* octav3 = withTag(tag::kOctav3);
-    const int bank = octav3 != nullptr && octav3->value() == 1.0 ? 1 : 0;
-    const int source = (ownTag_ - tag::kFirstPatternKey) + kBankSize * bank;
+    if (index < 0 || index > kPasteItem || isOctaveButton() || graphics() == nullptr) return;
+    const int source = patternOnKey();
+    if (index == kCopyItem) {
+        clipboard() = source;
+        return;
+    }
+    if (index == kPasteItem) {
+        // The copied pattern over this key's: the instrument's copy command.
+        const int copied = clipboard();
+        if (copied < 0) return;
+        const auto bytes = editor_command::encode({copied, source});
+        graphics()->sendMessageToPlugin(editor_command::kCopyPattern,
+                                        static_cast<int>(bytes.size()), bytes.data());
+        return;
+    }
     const int kind = index == 0   ? editor_command::kClearPattern
                      : index == 1 ? editor_command::kRandomizePattern
                                   : editor_command::kCopyPattern;

@@ -18,14 +18,24 @@ public:
 
     void onMouseDown(double x, double y, const IMouseMod& mod) override;
     void onMessage(int msgId, int byteCount, const void* bytes) override;
-    // Keys offer the 26 items; the octave buttons offer no menu.
+    // Keys offer the 26 items, then "Copy pattern" and, once a pattern was
+    // copied, "Paste pattern X 2" (over the key's own pattern); the octave
+    // buttons offer no menu.
     void createContextMenu(IPopupMenu& menu) override;
     void onContextMenuSelection(int index) override;
 
     static constexpr int kMenuItems = 26;
+    static constexpr int kCopyItem = 26;
+    static constexpr int kPasteItem = 27;
 
 private:
     IControl* withTag(int tag) const;
+    // The pattern this key selects in the bank the octave buttons show.
+    int patternOnKey() const;
+    // The pattern copied last; kept by the C key (tag 305) for all twelve,
+    // so a copy from one key pastes onto any other (-1: none).
+    int& clipboard();
 
     int ownTag_;
+    int copied_ = -1; // used on the C key only
 };

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "Corvane.h"
@@ -14,7 +15,7 @@
 // posts every block, the editor's idle listeners run, and whatever became
 // dirty is drawn into the frame buffer. One iteration is one 20 ms tick, so
 // the share of a core the editor takes is the tick's time x 50 per second
-// (the "core_share_percent" counter). Copying the drawn regions to the
+// (the "core_percent" counter). Copying the drawn regions to the
 // window is the toolkit's part and not counted here.
 namespace {
 
@@ -43,29 +44,32 @@ struct Editor {
     }
 };
 
-void report(benchmark::State& state) {
-    state.counters["core_share_percent"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kTicksPerSecond * 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// The share of a core, in percent, that 50 such ticks a second take.
+void report(benchmark::State& state, std::chrono::steady_clock::duration spent) {
+    const double perTick =
+        std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations());
+    state.counters["core_percent"] = perTick * kTicksPerSecond * 100.0;
 }
 
 // Stopped: the same step record every tick.
 void BM_EditorIdleTick_Stopped(benchmark::State& state) {
     Editor e;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         e.tick(5);
-    report(state);
+    report(state, std::chrono::steady_clock::now() - start);
 }
 
 // Playing at 120 bpm: the lit lamp moves every 6.25 ticks.
 void BM_EditorIdleTick_Playing(benchmark::State& state) {
     Editor e;
     double position = 0.0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         position += kStepsPerTick;
         e.tick(static_cast<int>(position) % 16);
     }
-    report(state);
+    report(state, std::chrono::steady_clock::now() - start);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "EditHistory.h"
 #include "ParameterIds.h"
 #include "SessionKeeper.h"
+#include "StateFingerprint.h"
 
 namespace fs = std::filesystem;
 
@@ -167,7 +168,11 @@ TEST_F(Documents, AnExampleOpensAsAnUntitledCopy) {
 // Quit asks about unsaved changes as New and Open do.
 TEST_F(Documents, QuitOffersToSaveAndDontSaveGoesBackToTheFile) {
     DocumentCommands doc(plugin_, dialogs_, defaults_, [this] { ++loads_; });
-    EXPECT_TRUE(doc.settleBeforeQuit()); // nothing changed: no question
+    // Playing is not editing: a sync mode and a pattern chosen ask nothing.
+    plugin_.setParameterFromUser(param::kMidiPlay, 1.0);
+    plugin_.setParameterFromUser(param::kPatternButton0 + 3, 1.0);
+    EXPECT_FALSE(doc.modified());
+    EXPECT_TRUE(doc.settleBeforeQuit());
     EXPECT_TRUE(dialogs_.asked.empty());
     dialogs_.savePath = root_ / "song.corvane";
     edit();
@@ -212,32 +217,45 @@ TEST_F(Documents, ABadFileIsRefusedWithItsReasonAndChangesNothing) {
     EXPECT_NE(dialogs_.messages[0].find("not a file"), std::string::npos);
 }
 
+// Without and with the fingerprint probe the program gives it (which spares
+// serialising the state on every poll), the same writes happen.
 TEST_F(Documents, SessionIsWrittenOnceTheStateSettlesAndOnQuit) {
     using namespace std::chrono_literals;
-    std::vector<std::string> boxes;
-    SessionKeeper keeper(
-        plugin_, root_ / "Corvane",
-        [&](const std::string& m, const std::string& c) { boxes.push_back(c + m); });
-    EXPECT_FALSE(keeper.restore());
-    const auto t0 = SessionKeeper::Clock::now();
-    keeper.poll(t0);
-    EXPECT_FALSE(fs::exists(keeper.file())); // nothing made yet, nothing written
-    edit();
-    keeper.poll(t0 + 100ms);
-    keeper.poll(t0 + 600ms);
-    EXPECT_FALSE(fs::exists(keeper.file())); // still settling
-    keeper.poll(t0 + 1200ms);
-    EXPECT_EQ(read(keeper.file()), plugin_.saveState());
-    plugin_.setParameterFromUser(param::kVolume, -30);
-    keeper.saveNow();
-    EXPECT_EQ(read(keeper.file()), plugin_.saveState());
-    EXPECT_TRUE(boxes.empty());
+    for (const bool probed : {false, true}) {
+        SCOPED_TRACE(probed);
+        fs::remove_all(root_ / "Corvane");
+        plugin_.loadState(defaults_, *std::make_unique<std::string>());
+        std::vector<std::string> boxes;
+        SessionKeeper keeper(
+            plugin_, root_ / "Corvane",
+            [&](const std::string& m, const std::string& c) { boxes.push_back(c + m); });
+        EXPECT_FALSE(keeper.restore());
+        if (probed) keeper.setChangeProbe([this] { return stateFingerprint(plugin_); });
+        const auto t0 = SessionKeeper::Clock::now();
+        keeper.poll(t0);
+        keeper.poll(t0 + 1500ms);
+        EXPECT_FALSE(fs::exists(keeper.file())); // nothing made yet, nothing written
+        edit();
+        keeper.poll(t0 + 1600ms);
+        keeper.poll(t0 + 2100ms);
+        EXPECT_FALSE(fs::exists(keeper.file())); // still settling
+        keeper.poll(t0 + 2700ms);
+        EXPECT_EQ(read(keeper.file()), plugin_.saveState());
+        plugin_.setParameterFromUser(param::kVolume, -30);
+        keeper.poll(t0 + 2800ms);
+        keeper.poll(t0 + 3900ms);
+        EXPECT_EQ(read(keeper.file()), plugin_.saveState()) << "a second edit was not written";
+        plugin_.setParameterFromUser(param::kVolume, -20);
+        keeper.saveNow();
+        EXPECT_EQ(read(keeper.file()), plugin_.saveState());
+        EXPECT_TRUE(boxes.empty());
 
-    Corvane next;
-    next.parameterReset();
-    SessionKeeper again(next, root_ / "Corvane", {});
-    EXPECT_TRUE(again.restore());
-    EXPECT_EQ(next.saveState(), plugin_.saveState());
+        Corvane next;
+        next.parameterReset();
+        SessionKeeper again(next, root_ / "Corvane", {});
+        EXPECT_TRUE(again.restore());
+        EXPECT_EQ(next.saveState(), plugin_.saveState());
+    }
 }
 
 TEST_F(Documents, DamagedSessionIsKeptAsideAndFailedWritesAreToldOnce) {

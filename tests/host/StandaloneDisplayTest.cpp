@@ -1,3 +1,4 @@
+#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,16 @@ TEST_F(StandaloneFixture, WithoutAudioServerShowsTheErrorBoxAndKeepsRunning) {
     EXPECT_NE(readSettings().find("outdev=Built-in Output\n"), std::string::npos);
     x_->requestClose(*window);
     EXPECT_EQ(app.wait(20s), 0);
+}
+
+// SIGTERM does not wait for a message box to be dismissed: the box goes and
+// the program ends as it does on SIGTERM without a box.
+TEST_F(StandaloneFixture, SigtermDuringAMessageBoxEndsTheProgram) {
+    writeSettings("[audio]\ndriver=1\nsr=48000\n");
+    ChildProcess& app = startApp("corvane-no-server-" + std::to_string(::getpid()), "corvane.log");
+    ASSERT_TRUE(x_->find("Error", 30s)) << "no Error box";
+    ::kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(20s), 0) << "SIGTERM waited for the box";
 }
 
 TEST_F(StandaloneFixture, FirstRunCreatesTheSettingsAndTheMenuOpensPreferences) {

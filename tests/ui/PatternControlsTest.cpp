@@ -99,7 +99,8 @@ TEST_F(PatternControls, ClickingPatternKeysSelectsAndKeepsOneLit) {
 
 TEST_F(PatternControls, KeyMenuHasTheTwentySixItemsAndOctaveButtonsNone) {
     const std::vector<std::string> items = contextMenu(306, -1);
-    ASSERT_EQ(items.size(), 26u);
+    ASSERT_EQ(items.size(), 27u); // and "Copy pattern", "Paste" only after a copy
+    EXPECT_EQ(items[26], "Copy pattern C# 2");
     EXPECT_EQ(items[0], "Clear pattern");
     EXPECT_EQ(items[1], "Randomize pattern");
     EXPECT_EQ(items[2], "Copy to pattern C on Octave 2");
@@ -109,6 +110,24 @@ TEST_F(PatternControls, KeyMenuHasTheTwentySixItemsAndOctaveButtonsNone) {
     EXPECT_EQ(items[25], "Copy to pattern B on Octave 3");
     EXPECT_TRUE(contextMenu(kOctav2, 0).empty());
     EXPECT_TRUE(contextMenu(kOctav3, 0).empty());
+}
+
+// Copy on one key, paste on another, across the banks: the pasted pattern
+// is the instrument's copy, so the edit history names it like any copy.
+TEST_F(PatternControls, CopyAndPasteBetweenAnyTwoKeys) {
+    sendValue(305, 0);
+    plugin.idleCallback();
+    seq().randomizePattern(2);
+    contextMenu(307, 26); // "Copy pattern D 2"
+    sendValue(305, 12);   // bank "Octave 3" on show
+    plugin.idleCallback();
+    const std::vector<std::string> items = contextMenu(314, -1);
+    ASSERT_EQ(items.size(), 28u);
+    EXPECT_EQ(items[27], "Paste pattern D 2");
+    contextMenu(314, 27); // paste over A 3 (pattern 21)
+    EXPECT_TRUE(sameSteps(seq().pattern(21), seq().pattern(2)));
+    EXPECT_FALSE(isCleared(seq().pattern(21)));
+    EXPECT_EQ(plugin.takeCommandNote().kind, editor_command::kCopyPattern);
 }
 
 TEST_F(PatternControls, ClearFromEWithOctav3LitClearsPattern16) {

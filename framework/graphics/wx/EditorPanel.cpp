@@ -14,6 +14,15 @@
 
 namespace {
 constexpr int kIdlePeriodMs = 20;
+
+// Schedules a frame when the handler it lives in has made anything dirty.
+struct FrameAfter {
+    EditorPanel& panel;
+    explicit FrameAfter(EditorPanel& p) : panel(p) {}
+    ~FrameAfter() { panel.scheduleFrame(); }
+    FrameAfter(const FrameAfter&) = delete;
+    FrameAfter& operator=(const FrameAfter&) = delete;
+};
 constexpr int kFirstMenuId = wxID_HIGHEST + 1;
 } // namespace
 
@@ -48,7 +57,8 @@ EditorPanel::EditorPanel(wxWindow* parent, IPlugAPP& plugin, const ResourceLocat
         present(graphics_->draw());
         SetClientSize(scaledSize());
         SetMinClientSize(scaledSize());
-        frameTimer_.Start(std::max(1, 1000 / graphics_->fps()));
+        // The frame timer runs only after input made something dirty (see
+        // scheduleFrame): idle, the panel wakes for its idle tick alone.
     } else {
         SetClientSize(DoGetBestClientSize());
     }
@@ -170,6 +180,7 @@ void EditorPanel::onPaint(wxPaintEvent&) {
 }
 
 void EditorPanel::onLeftDown(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     lastMouse_ = e.GetPosition();
     if (graphics_ == nullptr) return;
     if (!HasCapture()) CaptureMouse();
@@ -177,6 +188,7 @@ void EditorPanel::onLeftDown(wxMouseEvent& e) {
 }
 
 void EditorPanel::onLeftUp(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     lastMouse_ = e.GetPosition();
     if (HasCapture()) ReleaseMouse();
     if (graphics_ != nullptr)
@@ -184,6 +196,7 @@ void EditorPanel::onLeftUp(wxMouseEvent& e) {
 }
 
 void EditorPanel::onLeftDoubleClick(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     lastMouse_ = e.GetPosition();
     if (graphics_ == nullptr) return;
     if (!HasCapture()) CaptureMouse();
@@ -191,18 +204,21 @@ void EditorPanel::onLeftDoubleClick(wxMouseEvent& e) {
 }
 
 void EditorPanel::onRightDown(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     lastMouse_ = e.GetPosition();
     if (graphics_ != nullptr)
         graphics_->onMouseDown(toEditor(e.GetX()), toEditor(e.GetY()), modifiers(e));
 }
 
 void EditorPanel::onMotion(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     lastMouse_ = e.GetPosition();
     if (graphics_ != nullptr)
         graphics_->onMouseMove(toEditor(e.GetX()), toEditor(e.GetY()), modifiers(e));
 }
 
 void EditorPanel::onWheel(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     if (graphics_ == nullptr || e.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
     const int step = e.GetWheelDelta() > 0 ? e.GetWheelDelta() : 120;
     graphics_->onMouseWheel(toEditor(e.GetX()), toEditor(e.GetY()), modifiers(e),
@@ -210,13 +226,20 @@ void EditorPanel::onWheel(wxMouseEvent& e) {
 }
 
 void EditorPanel::onLeave(wxMouseEvent& e) {
+    const FrameAfter frame(*this);
     lastMouse_ = e.GetPosition();
     if (graphics_ != nullptr) graphics_->onMouseOut();
 }
 
 void EditorPanel::onCaptureLost(wxMouseCaptureLostEvent&) {
+    const FrameAfter frame(*this);
     if (graphics_ != nullptr)
         graphics_->onMouseUp(toEditor(lastMouse_.x), toEditor(lastMouse_.y), IMouseMod{});
+}
+
+void EditorPanel::scheduleFrame() {
+    if (graphics_ != nullptr && graphics_->isDirty() && !frameTimer_.IsRunning())
+        frameTimer_.StartOnce(std::max(1, 1000 / graphics_->fps()));
 }
 
 void EditorPanel::onFrameTimer(wxTimerEvent&) {
@@ -225,5 +248,8 @@ void EditorPanel::onFrameTimer(wxTimerEvent&) {
 
 void EditorPanel::onIdleTimer(wxTimerEvent&) {
     plugin_.idleCallback();
-    if (graphics_ != nullptr) graphics_->onIdle(IGraphics::Clock::now());
+    if (graphics_ == nullptr) return;
+    graphics_->onIdle(IGraphics::Clock::now());
+    // What the instrument's records changed is drawn in the same wake-up.
+    if (graphics_->isDirty()) present(graphics_->draw());
 }

@@ -42,6 +42,9 @@ public:
 
     // Draws pending regions and repaints them at once, without waiting for the frame timer.
     void drawNow();
+    // After input: draws what became dirty within a frame time (the frame
+    // timer runs only then; an idle editor has nothing to wake it).
+    void scheduleFrame();
 
 protected:
     wxSize DoGetBestClientSize() const override;
