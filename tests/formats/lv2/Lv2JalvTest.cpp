@@ -147,7 +147,7 @@ protected:
     // draws the editor at its own pace); returns the last comparison.
     golden::Comparison settle(const ImageBuffer& reference, const IRect& region) {
         golden::Comparison c;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         do {
             c = golden::compare(crop(screenshot(), region), crop(reference, region), 0);
             if (c.sizeMatches && c.differingPixels == 0) break;
