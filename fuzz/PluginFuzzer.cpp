@@ -26,9 +26,11 @@ namespace {
 // any reachable settings give, with margin; every parameter the fuzzer sends
 // reaches the instrument clamped to its range, so it applies here unchanged.
 
-// Frames rendered per input (0.37 s at 44100 Hz): keeps one execution short so
-// the fuzzer explores; long runs are the soak tool's job.
-constexpr int kFrameBudget = 1 << 14;
+// Frames rendered per input (46 ms at 44100 Hz; several sequencer steps at the
+// low device rates and fast tempi an input can choose): rendering is most of
+// an input's time, and a short one lets the fuzzer try a thousand inputs a
+// second instead of fifty. Long runs are the soak tool's job.
+constexpr int kFrameBudget = 2048;
 constexpr int kMaxBlock = 4096;
 
 [[noreturn]] void fail(const char* what, double detail) {
@@ -143,8 +145,12 @@ void checkSequencer(const Corvane& plugin) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    // A started instrument, as the standalone host leaves it.
-    Corvane plugin;
+    // A started instrument, as the standalone host leaves it. One instrument
+    // serves every input, restarted to a new one's state (a restart is
+    // checked to be complete by the Restart tests): building one costs its
+    // tables and their memory, which took more time than running an input.
+    static Corvane plugin;
+    plugin.restart();
     HostDriver(plugin).startUp(44100.0);
 
     static std::vector<double> left(kMaxBlock), right(kMaxBlock);
