@@ -118,11 +118,10 @@ TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
                 << "gaps without an xrun near them: " << ::testing::PrintToString(heard.cleanGaps);
         RecordProperty("xruns_while_listening", std::to_string(heard.xruns));
         RecordProperty("gaps_judged", std::to_string(heard.cleanGaps.size()));
-        if (heard.cleanGaps.size() < 4)
-            std::cerr << "timing judged on " << heard.cleanGaps.size()
-                      << " gaps only: the server reported " << heard.xruns
-                      << " xruns in 30 s of listening (gaps near them: "
-                      << ::testing::PrintToString(heard.damagedGaps) << ")\n";
+        std::cerr << "timing judged on " << heard.cleanGaps.size()
+                  << " gaps without an xrun near them; the server reported " << heard.xruns
+                  << " xruns while the pattern was heard (gaps near them: "
+                  << ::testing::PrintToString(heard.damagedGaps) << ")\n";
     }
 
     // The file now names the devices the defaults resolved to.
