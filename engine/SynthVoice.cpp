@@ -8,9 +8,7 @@
 namespace {
 constexpr double kSemitoneExponent = 0.05776226504666211;  // ln 2 / 12
 constexpr double kKeyZeroPerTuning = 0.018581361171917516; // 8.175798915643707 / 440
-} // namespace
 
-namespace {
 // A part back to how it was constructed.
 template <class T> void renew(T& part) {
     std::destroy_at(&part);
