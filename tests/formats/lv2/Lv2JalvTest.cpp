@@ -28,6 +28,12 @@
 
 namespace {
 
+// A window that goes while the tree is searched (jalv's toolkit makes and
+// drops windows of its own) is no error of the test's: skipped, not fatal.
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 constexpr int kGateRow = 17;
 constexpr int kFrames = 256;
 
@@ -95,6 +101,7 @@ protected:
             (logs_ / "jalv.log").string());
         ASSERT_TRUE(jalv_->started());
         x_ = XOpenDisplay(display_->name().c_str());
+        XSetErrorHandler(&ignoreXErrors);
         ASSERT_NE(x_, nullptr);
         ASSERT_TRUE(findEditor(std::chrono::seconds(30))) << "no editor window; see " << logs_;
     }
