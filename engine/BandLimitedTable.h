@@ -13,8 +13,11 @@
 // with the mean removed. Each level is followed by four guard samples repeating its
 // first four, so interpolation at the last sample needs no wrap.
 //
-// Generation allocates nothing after construction and uses the table's own spectrum
-// buffer, so tables may be generated on different threads at the same time.
+// Generation uses the table's own spectrum buffer, so tables may be generated on
+// different threads at the same time (never on the audio thread). A table asked
+// to generate what it already holds does nothing; the last few tables generated
+// in the process are kept, and a table generated again from the same shape and
+// settings is copied from there, identical to the bit.
 class BandLimitedTable {
 public:
     static constexpr int kLength = waveshape::kLength; // 2048
@@ -42,6 +45,15 @@ public:
     // kLevelLength samples of level k (0..11).
     const double* level(int k) const { return levels_.data() + k * kLevelLength; }
 
+    // What a table was generated from: generateShaped() or generate() of a
+    // shape, and the settings to the bit.
+    struct Source {
+        int32_t shape = 0;
+        bool shapedSquare = false;
+        uint64_t width = 0, drive = 0, offset = 0, phaseShift = 0;
+        bool operator==(const Source&) const = default;
+    };
+
     // Written by the owner; they take effect at the next generation.
     double width = 0.5;
     double drive = defaultDrive();
@@ -51,9 +63,12 @@ public:
 private:
     ShapeSettings settings() const { return {width, drive, offset, phaseShift}; }
     double* levelData(int k) { return levels_.data() + k * kLevelLength; }
+    void generateFrom(bool shapedSquare);
     void buildLevels();
 
     int32_t shape_ = 0;
+    bool generated_ = false;
+    Source made_; // what the levels hold, once generated_
     std::vector<double> prototype_;
     std::vector<double> levels_;
     std::vector<double> spectrum_;

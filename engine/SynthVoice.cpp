@@ -1,20 +1,70 @@
 #include "SynthVoice.h"
 
 #include <cmath>
+#include <memory>
 
 #include "DspConstants.h"
 
 namespace {
 constexpr double kSemitoneExponent = 0.05776226504666211;  // ln 2 / 12
 constexpr double kKeyZeroPerTuning = 0.018581361171917516; // 8.175798915643707 / 440
+
+// A part back to how it was constructed.
+template <class T> void renew(T& part) {
+    std::destroy_at(&part);
+    std::construct_at(&part);
+}
 } // namespace
 
 SynthVoice::SynthVoice() {
+    setUp();
+}
+
+void SynthVoice::restart() {
+    renew(oscillator_);
+    renew(filter_);
+    renew(feedbackHighPass_);
+    renew(ampEnvelope_);
+    renew(decayEnvelope_);
+    renew(glide_);
+    renew(ampSmoother_);
+    renew(accentSmoother_);
+    renew(oscHighPass_);
+    renew(outHighPass_);
+    renew(allPass_);
+    renew(notch_);
+    renew(decimator_);
+    renew(cutoffMod_);
+    renew(heldNotes_);
+    // The values' initialisers in SynthVoice.h.
+    tuning_ = 440.0;
+    targetPitch_ = 440.0;
+    volumeGain_ = 1.0;
+    accentAmount_ = 0.0;
+    accentLevel_ = 0.0;
+    normalDecay_ = 1000.0;
+    accentDecay_ = 200.0;
+    normalRelease_ = 1.0;
+    accentRelease_ = 50.0;
+    baseNote_ = -1;
+    awaitingFirstNote_ = true;
+    shapedDrive_ = BandLimitedTable::defaultDrive();
+    shapedOffset_ = 4.37;
+    shapedPhaseShift_ = 180.0;
+    setUp();
+}
+
+void SynthVoice::setUp() {
     // Tables are silent until their shape changes from code 0, which generates them.
     oscillator_.setTables(&tableA_, &tableB_.current());
     tableA_.setShape(static_cast<int32_t>(WaveShape::Saw));
-    tableB_.forEachSlot(
-        [](BandLimitedTable& t) { t.setShape(static_cast<int32_t>(WaveShape::ShapedSquare)); });
+    tableB_.forEachSlot([](BandLimitedTable& t) {
+        // A restarted voice's slots hold the settings of a later generation.
+        t.drive = BandLimitedTable::defaultDrive();
+        t.offset = 4.37;
+        t.phaseShift = 180.0;
+        t.setShape(static_cast<int32_t>(WaveShape::ShapedSquare));
+    });
 
     feedbackHighPass_.setKind(OnePoleSection::Kind::HighPass);
     feedbackHighPass_.setCutoff(150.0);

@@ -35,6 +35,11 @@ public:
     SynthVoice(const SynthVoice&) = delete;
     SynthVoice& operator=(const SynthVoice&) = delete;
 
+    // Back to a newly constructed voice, keeping its tables' memory (a fuzzer
+    // starts every input from here without building a voice again). While
+    // no audio runs.
+    void restart();
+
     void setSampleRate(double hostRate);
     // Before every start of the audio stream, while no audio runs.
     void resetForPlayback(double hostRate);
@@ -102,6 +107,8 @@ public:
     const BandLimitedTable& currentTableB() { return tableB_.acquire(); }
 
 private:
+    // The constructor's settings of the parts and tables.
+    void setUp();
     void applyAccent(bool accent);
     void regenerateTableB();
 

@@ -149,19 +149,16 @@ struct Session {
             [this](const IPopupMenu&, double, double) { return menuChoice; });
     }
 
+    // The instrument as new (checked complete by the Restart tests), the
+    // editor showing it with no capture, gesture or pointer carried over.
     void restart() {
-        for (int i = 0; i < plugin.paramCount(); ++i)
-            plugin.param(i)->set(plugin.param(i)->defaultValue());
-        PatternSequencer& seq = plugin.sequencer();
-        for (int p = 0; p < PatternSequencer::kPatterns; ++p)
-            seq.clearPattern(p);
-        seq.currentPattern = 0;
-        seq.octaveBank = 0;
-        seq.gridDirty = true;
+        plugin.restart();
         plugin.parameterReset();
-        plugin.idleCallback(); // drop records left by the previous input
+        plugin.idleCallback(); // the records the reset posted
         editor->syncControlsFromParameters();
-        editor->onMouseUp(0, 0, IMouseMod{}); // no capture carried over
+        editor->onMouseUp(0, 0, IMouseMod{});
+        editor->endGesture();
+        editor->onMouseOut();
     }
 
     Corvane plugin;

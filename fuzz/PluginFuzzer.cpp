@@ -26,9 +26,12 @@ namespace {
 // any reachable settings give, with margin; every parameter the fuzzer sends
 // reaches the instrument clamped to its range, so it applies here unchanged.
 
-// Frames rendered per input (0.37 s at 44100 Hz): keeps one execution short so
-// the fuzzer explores; long runs are the soak tool's job.
-constexpr int kFrameBudget = 1 << 14;
+// Frames rendered per input: rendering is most of an input's time, and a
+// short one lets the fuzzer try a thousand inputs a second instead of fifty.
+// The input picks the start-up rate, mostly a low one, where these frames
+// hold several sequencer steps (a step is 500 frames at 4000 Hz and 120 bpm,
+// 200 at 300 bpm). Long runs are the soak tool's job.
+constexpr int kFrameBudget = 1024;
 constexpr int kMaxBlock = 4096;
 
 [[noreturn]] void fail(const char* what, double detail) {
@@ -143,9 +146,16 @@ void checkSequencer(const Corvane& plugin) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    // A started instrument, as the standalone host leaves it.
-    Corvane plugin;
-    HostDriver(plugin).startUp(44100.0);
+    // A started instrument, as the standalone host leaves it. One instrument
+    // serves every input, restarted to a new one's state (a restart is
+    // checked to be complete by the Restart tests): building one costs its
+    // tables and their memory, which took more time than running an input.
+    static Corvane plugin;
+    plugin.restart();
+    static constexpr std::array kStartRates = {4000.0,  5512.0,  8000.0,  11025.0,
+                                               22050.0, 44100.0, 48000.0, 96000.0};
+    HostDriver(plugin).startUp(
+        kStartRates[in.ConsumeIntegralInRange<size_t>(0, kStartRates.size() - 1)]);
 
     static std::vector<double> left(kMaxBlock), right(kMaxBlock);
     double* outputs[2] = {left.data(), right.data()};

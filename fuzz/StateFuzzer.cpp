@@ -3,6 +3,8 @@
 // as it was, or loads them into a state that reads back as itself and keeps
 // every pattern step and the selection within their ranges.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "Corvane.h"
+#include "CorvaneState.h"
 
 namespace {
 
@@ -34,24 +37,50 @@ void checkRanges(const Corvane& plugin) {
     }
 }
 
+// What the state file holds of an instrument, compared without writing text.
+bool sameState(const Corvane& a, const Corvane& b) {
+    const CorvaneState x = CorvaneState::capture(a, a.sequencer(), a.sequencer().syncMode);
+    const CorvaneState y = CorvaneState::capture(b, b.sequencer(), b.sequencer().syncMode);
+    return x.syncMode == y.syncMode && x.octaveBank == y.octaveBank &&
+           x.currentPattern == y.currentPattern && x.patterns == y.patterns &&
+           std::equal(x.parameters.begin(), x.parameters.end(), y.parameters.begin(),
+                      y.parameters.end(), [](double u, double v) {
+                          return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v);
+                      });
+}
+
+// Two instruments for the process, restarted for every input (a restart is
+// checked to be complete by the Restart tests): building them cost more than
+// reading an input. `untouched` stays as the start-up left it.
+struct Instruments {
+    Instruments() { untouched.parameterReset(); }
+    Corvane plugin;
+    Corvane again;
+    Corvane untouched;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    Corvane plugin;
+    static Instruments instruments;
+    Corvane& plugin = instruments.plugin;
+    plugin.restart();
     plugin.parameterReset();
-    const std::string before = plugin.saveState();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string reason;
     if (!plugin.loadState(text, reason)) {
         if (reason.empty()) fail("refused without a reason", "");
-        if (plugin.saveState() != before) fail("a refused state changed the instrument", reason);
+        if (!sameState(plugin, instruments.untouched))
+            fail("a refused state changed the instrument", reason);
         return 0;
     }
     checkRanges(plugin);
     const std::string saved = plugin.saveState();
-    Corvane again;
+    Corvane& again = instruments.again;
+    again.restart();
     again.parameterReset();
     if (!again.loadState(saved, reason)) fail("its own state refused", reason);
-    if (again.saveState() != saved) fail("state does not read back as itself", "");
+    // Compared as held (the text is written from exactly these values).
+    if (!sameState(again, plugin)) fail("state does not read back as itself", "");
     return 0;
 }

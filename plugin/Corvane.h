@@ -29,6 +29,13 @@ public:
 
     Corvane();
 
+    // Back to a newly constructed instrument (parameters at their defaults,
+    // patterns cleared, voice silent, nothing waiting in the queues and
+    // channels, rate and host time as constructed), keeping the editor and
+    // host attached and the voice's tables built: a fuzzer starts every input
+    // from here. Editing thread, while no audio runs.
+    void restart();
+
     void blockCallback(double** inputs, double** outputs, int frameCount) override;
     void midiCallback(const MidiMessage& message) override;
     void resetCallback() override;

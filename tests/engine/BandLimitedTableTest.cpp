@@ -183,3 +183,33 @@ TEST(BandLimitedTable, SawLevelNineIsOneSinusoidPeakingNearSample512) {
 }
 
 } // namespace
+
+// Tables generated before are copied, not generated again: a copy must be
+// the table a generation gives, and a different setting must not find
+// another setting's table.
+TEST(BandLimitedTableReuse, AgainFromTheSameSettingsIsTheSameTableToTheBit) {
+    const auto levels = [](const BandLimitedTable& t) {
+        return std::vector<double>(t.level(0), t.level(0) + BandLimitedTable::kLevels *
+                                                                BandLimitedTable::kLevelLength);
+    };
+    const auto shaped = [&](double drive) {
+        auto t = std::make_unique<BandLimitedTable>();
+        t->setDrive(drive);
+        return levels(*t);
+    };
+    const double drive = 7.123456789; // no other test uses it: generated here first
+    const auto first = shaped(drive);
+    EXPECT_EQ(shaped(drive), first);
+    EXPECT_NE(shaped(drive * 1.001), first);
+    // After enough other tables the first is no longer kept: generated anew, the same.
+    for (int k = 0; k < 12; ++k)
+        shaped(1.0 + k);
+    EXPECT_EQ(shaped(drive), first);
+    // The saw through generate(), from a table that had a shaped square before.
+    auto saw = std::make_unique<BandLimitedTable>();
+    saw->setShape(static_cast<int32_t>(WaveShape::Saw));
+    auto again = std::make_unique<BandLimitedTable>();
+    again->setDrive(drive);
+    again->setShape(static_cast<int32_t>(WaveShape::Saw));
+    EXPECT_EQ(levels(*again), levels(*saw));
+}

@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "BlockAdapter.h"
+#include "Corvane.h"
 #include "IPlugAPP.h"
 #include "MidiInputQueue.h"
 
@@ -100,4 +103,43 @@ TEST(BlockAdapter, ExtraDeviceChannelsAreSilent) {
     EXPECT_EQ(out[4 + 1], -1.0f);
     EXPECT_EQ(out[4 + 2], 0.0f);
     EXPECT_EQ(out[4 + 3], 0.0f);
+}
+
+// The instrument's clock where no server period can be lost: the default
+// pattern through the device callback as the standalone runs it under JACK
+// (48 kHz, 256-frame buffers) starts a note every sixteenth, 6000 frames at
+// 120 bpm, with no gap longer or shorter than the clock's rounding allows.
+TEST(DeviceCallback, TheDefaultPatternKeepsTheInstrumentsClock) {
+    Corvane plugin;
+    MidiInputQueue queue;
+    BlockAdapter adapter(plugin, queue);
+    plugin.parameterReset();
+    adapter.prepare(48000.0);
+    std::vector<float> left;
+    std::vector<float> out(2 * 256);
+    for (int callback = 0; callback < 2 * 48000 / 256; ++callback) {
+        adapter.render(out.data(), 256, 2);
+        for (int i = 0; i < 256; ++i)
+            left.push_back(out[2 * i]);
+    }
+    float peak = 0.0f;
+    for (float v : left)
+        peak = std::max(peak, std::fabs(v));
+    ASSERT_GT(peak, 1e-3f) << "the default pattern is silent";
+    // Between steps the level falls far below a millionth of the peak.
+    std::vector<long> starts;
+    int quiet = 1000;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::fabs(left[i]) > 1e-6f * peak) {
+            if (quiet >= 1000) starts.push_back(static_cast<long>(i));
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    ASSERT_GE(starts.size(), 15u);
+    // The first note rises from cleared filters for a few frames: the
+    // gaps from the second note on.
+    for (std::size_t k = 2; k < starts.size(); ++k)
+        EXPECT_NEAR(double(starts[k] - starts[k - 1]), 6000.0, 1.0) << "step " << k;
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include "Corvane.h"
+#include "CorvaneLayout.h"
 #include "DocumentDialogs.h"
+#include "EditorFactory.h"
 #include "FakeDevices.h"
 #include "MenuIds.h"
 #include "ParameterIds.h"
@@ -110,6 +112,74 @@ TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
         EXPECT_EQ(deviceLog, (std::vector<std::string>{"start card", "stop"}));
         core.shutdown(); // a second time does nothing
         EXPECT_EQ(read(folder / "session.corvane"), made);
+    }
+    fs::remove_all(pattern);
+}
+
+// What the editor shows is what shutdown saves, with no idle call between the
+// last edit and the close: a knob dragged (the pointer still down), a knob
+// wheeled (its gesture still open, it ends on an idle tick), a grid cell and
+// the randomise button clicked. Nothing waits in a queue for a later tick.
+TEST(StandaloneCore, ShutdownRightAfterEditorEditsSavesWhatTheEditorShows) {
+    char pattern[] = "/tmp/corvane-core-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = fs::path(pattern) / "Corvane";
+    NoDialogs dialogs;
+    const auto ignore = [](const std::string&, const std::string&) {};
+    {
+        StandaloneCore core(folder);
+        installCorvaneEditor(core.plugin());
+        core.start(
+            [](int) {
+                auto b = std::make_unique<FakeAudioBackend>();
+                b->list = {{"card", true, 2, 2, {44100, 48000}}};
+                b->defaultIn = b->defaultOut = "card";
+                return b;
+            },
+            [](MidiInputQueue&) { return std::make_unique<FakeMidi>(); }, {ignore, ignore}, dialogs,
+            [] {});
+        auto editor = createEditor(core.plugin(), ResourceLocator({CORVANE_TEST_RESOURCE_DIR}));
+        editor->setGestureListener([&core](bool begins) { core.gesture(begins); });
+        const IMouseMod left{true, false, false, false, false};
+        const auto centre = [&](int param) {
+            for (int i = 0; i < editor->controlCount(); ++i)
+                if (editor->control(i)->paramIdx() == param) {
+                    const IRect r = editor->control(i)->rect();
+                    return std::pair{r.left + r.width() / 2.0, r.top + r.height() / 2.0};
+                }
+            ADD_FAILURE() << "no control for parameter " << param;
+            return std::pair{0.0, 0.0};
+        };
+        const auto [cx, cy] = centre(param::kCutOff);
+        editor->onMouseDown(cx, cy, left);
+        for (int step = 1; step <= 40; step += 5)
+            editor->onMouseMove(cx, cy - step, left);
+        const auto [rx, ry] = centre(param::kResonance);
+        editor->onMouseUp(cx, cy - 36, left);
+        editor->onMouseWheel(rx, ry, left, 3.0);
+        const auto cell = param::cellParam(3 * 16 + 5);
+        const auto [gx, gy] = centre(cell);
+        editor->onMouseDown(gx, gy, left);
+        editor->onMouseUp(gx, gy, left);
+        const auto [px, py] = centre(param::kPatternRandomize);
+        editor->onMouseDown(px, py, left);
+        editor->onMouseUp(px, py, left);
+
+        const auto shown = [&](int param) {
+            for (int i = 0; i < editor->controlCount(); ++i)
+                if (editor->control(i)->paramIdx() == param) return editor->control(i)->value();
+            return -1.0;
+        };
+        // The parameters hold what the knobs show (a knob's position, taken to its step).
+        for (const int p : {param::kCutOff, param::kResonance}) {
+            const IParam& held = *core.plugin().param(p);
+            EXPECT_NE(held.value(), held.defaultValue()) << held.name() << " did not move";
+            EXPECT_EQ(held.fromNormalized(shown(p)), held.value()) << held.name();
+        }
+        const std::string made = core.plugin().saveState();
+        core.shutdown();
+        EXPECT_EQ(read(folder / "session.corvane"), made);
+        EXPECT_EQ(read(folder / "session.corvane").find("\"Cut off\": 500.0"), std::string::npos);
     }
     fs::remove_all(pattern);
 }

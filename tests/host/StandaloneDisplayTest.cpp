@@ -17,8 +17,7 @@ TEST_F(StandaloneFixture, WithoutAudioServerShowsTheErrorBoxAndKeepsRunning) {
     const auto window = x_->find("Corvane", 20s);
     ASSERT_TRUE(window) << "no main window after the box";
     EXPECT_FALSE(x_->find("Error", 0ms));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(app.running());
+    EXPECT_TRUE(app.running()); // and until closed: it then exits with status 0
     // Nothing resolved, so nothing was replaced.
     EXPECT_NE(readSettings().find("outdev=Built-in Output\n"), std::string::npos);
     x_->requestClose(*window);
@@ -45,11 +44,10 @@ TEST_F(StandaloneFixture, FirstRunCreatesTheSettingsAndTheMenuOpensPreferences) 
     EXPECT_NE(readSettings().find("[audio]\ndriver=0\n"), std::string::npos);
     ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window->id), "key", "ctrl+comma"}),
               0);
-    const auto prefs = x_->find("Preferences", 10s);
+    const auto prefs = x_->find("Preferences", 20s);
     ASSERT_TRUE(prefs) << "Ctrl+, did not open Preferences";
     ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(prefs->id), "key", "Escape"}), 0);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(x_->find("Preferences", 2s)) << "Escape did not close Preferences";
+    EXPECT_TRUE(x_->gone("Preferences", 20s)) << "Escape did not close Preferences";
     x_->requestClose(*window);
     EXPECT_EQ(app.wait(20s), 0);
 }
@@ -104,14 +102,17 @@ TEST_F(StandaloneFixture, HelpReadManualOpensTheManualInAWindow) {
         xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"});
     const auto window = x_->find("Corvane", 20s);
     ASSERT_TRUE(window);
-    // Through the menu bar's mnemonics, as a keyboard user would: Alt+H, then R.
+    // Through the menu bar's mnemonics, as a keyboard user would: Alt+H, then
+    // R once the menu shows.
+    const int popups = x_->popupCount();
     ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window->id), "key", "alt+h"}), 0);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(waitUntil([&] { return x_->popupCount() > popups; }, 20s))
+        << "Alt+H did not open the Help menu";
     ASSERT_EQ(xdotool({"key", "r"}), 0);
-    const auto manual = x_->find("Corvane manual", 10s);
+    const auto manual = x_->find("Corvane manual", 20s);
     ASSERT_TRUE(manual) << "Help > Read Manual opened no manual window";
     x_->requestClose(*manual);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(x_->gone("Corvane manual", 20s)) << "the manual window did not close";
     EXPECT_TRUE(app.running());
     x_->requestClose(*window);
     EXPECT_EQ(app.wait(20s), 0);

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 #include <thread>
 
+#include "JackListening.h"
 #include "JackRecorder.h"
 #include "JackServer.h"
 #include "PrivateMount.h"
@@ -92,19 +93,9 @@ protected:
         ASSERT_TRUE(connected) << "no port Corvane:outport 0";
     }
 
-    std::vector<float> record(std::chrono::milliseconds length) {
-        const std::size_t begin = recorder_->position();
-        const auto frames =
-            static_cast<std::size_t>(length.count() * recorder_->sampleRate() / 1000);
-        const auto end = std::chrono::steady_clock::now() + length + 5s;
-        while (recorder_->position() < begin + frames && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        return recorder_->slice(begin, begin + frames);
-    }
-
     // The default pattern: a note every sixteenth at 120 bpm.
     void expectThePatternPlays(const char* when) {
-        const auto audio = record(1600ms);
+        const auto audio = jack_listening::record(*recorder_, 1600ms);
         EXPECT_GE(signal_analysis::onsets(audio, 120).size(), 9u)
             << "the default pattern is not heard " << when;
     }
@@ -214,22 +205,10 @@ protected:
         closeAndExpectStatus0(app, *window);
     }
 
-    // "Midi Play", then G2 from the keyboard: about 98 Hz.
+    // "Midi Play", once the window shows it, then G2 from the keyboard: about 98 Hz.
     void expectNoteFrom(RtMidiOut& keyboard, const XSession::Window& window) {
-        const int editorTop = window.y + window.height - 840;
-        ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(window.x + 769),
-                           std::to_string(editorTop + 811), "click", "1"}),
-                  0);
-        std::this_thread::sleep_for(300ms);
-        const std::vector<unsigned char> on{0x90, 43, 100};
-        keyboard.sendMessage(&on);
-        std::this_thread::sleep_for(150ms);
-        const auto audio = record(500ms);
-        const std::vector<unsigned char> off{0x80, 43, 0};
-        keyboard.sendMessage(&off);
-        ASSERT_GE(audio.size(), 4000u);
-        const std::vector<float> note(audio.begin(), audio.begin() + 4000);
-        EXPECT_NEAR(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0), 98.0, 98.0 * 0.02);
+        ASSERT_TRUE(switchToMidiPlay(window)) << "the window did not show \"Midi Play\"";
+        EXPECT_NEAR(jack_listening::heldNotePitch(*recorder_, keyboard, 43), 98.0, 98.0 * 0.02);
     }
 
     std::unique_ptr<JackServer> jack_;
@@ -368,9 +347,8 @@ TEST_F(StandaloneFaults, MidiPortGoesAwayAudioGoesOnAndAnotherPortCanBeChosen) {
     expectThePatternPlays("at start");
 
     keys_.front().reset(); // the open port disappears
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(app.running());
     expectThePatternPlays("after the port went away");
+    ASSERT_TRUE(app.running());
 
     // Preferences lists "off" (the gone port was replaced) and the other
     // keyboard; Down picks the keyboard, OK keeps it.

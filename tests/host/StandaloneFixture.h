@@ -1,13 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "ChildProcess.h"
@@ -91,6 +94,49 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         ChildProcess tool(argv, {{"DISPLAY", display_}}, (root_ / "xdotool.log").string());
         return tool.wait(std::chrono::seconds(10)).value_or(-1);
+    }
+
+    // Editor rectangles on the screen: the editor (1130 x 840) fills the main
+    // window's client area below the menu bar.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    static Area editorArea(const XSession::Window& window, int x, int y, int width, int height) {
+        return {window.x + x, window.y + window.height - 840 + y, width, height};
+    }
+    std::vector<uint32_t> capture(const Area& a) {
+        return x_->capture(a.x, a.y, a.width, a.height);
+    }
+
+    // Polls until done() holds or the time is up; returns done() at the end.
+    static bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Clicks "Midi Play" and waits until the window shows the switch: its
+    // button lit and "Internal Sync"'s dark (the editor shows the mode only
+    // once the instrument's parameter holds it, and the audio thread takes
+    // it at its next block, a few milliseconds later). False when the window
+    // did not show it within the generous time.
+    bool switchToMidiPlay(const XSession::Window& window) {
+        // The five mode buttons, 102 x 42 each, from x = 310 at y = 790.
+        const Area midiPlay = editorArea(window, 718, 790, 102, 42);
+        const Area internalSync = editorArea(window, 616, 790, 102, 42);
+        const auto midiBefore = capture(midiPlay);
+        const auto internalBefore = capture(internalSync);
+        if (xdotool({"mousemove", "--sync", std::to_string(midiPlay.x + 51),
+                     std::to_string(midiPlay.y + 21), "click", "1"}) != 0)
+            return false;
+        return waitUntil(
+            [&] {
+                return capture(midiPlay) != midiBefore && capture(internalSync) != internalBefore;
+            },
+            std::chrono::seconds(20));
     }
 
     std::filesystem::path root_;

@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 #include <thread>
 
+#include "JackListening.h"
 #include "JackRecorder.h"
 #include "SignalAnalysis.h"
 #include "StandaloneFixture.h"
@@ -74,16 +75,6 @@ protected:
         StandaloneFixture::TearDown();
     }
 
-    std::vector<float> record(std::chrono::milliseconds length) {
-        const std::size_t begin = recorder_->position();
-        const auto frames =
-            static_cast<std::size_t>(length.count() * recorder_->sampleRate() / 1000);
-        const auto end = std::chrono::steady_clock::now() + length + 5s;
-        while (recorder_->position() < begin + frames && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        return recorder_->slice(begin, begin + frames);
-    }
-
     std::string server_;
     std::unique_ptr<ChildProcess> jackd_;
     std::unique_ptr<JackRecorder> recorder_;
@@ -101,7 +92,7 @@ TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
     const auto window = x_->find("Corvane", 30s);
     ASSERT_TRUE(window) << "no main window";
 
-    recorder_ = std::make_unique<JackRecorder>("corvane-test-recorder", 30.0);
+    recorder_ = std::make_unique<JackRecorder>("corvane-test-recorder", 45.0);
     ASSERT_TRUE(recorder_->ok());
     ASSERT_EQ(recorder_->sampleRate(), 48000);
     bool connected = false;
@@ -111,29 +102,26 @@ TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
     }
     ASSERT_TRUE(connected) << "no port Corvane:outport 0";
 
-    // The default pattern: key 36 on every sixteenth at 120 bpm (6000 frames).
+    // The default pattern: key 36 on every sixteenth at 120 bpm. The
+    // instrument's own clock (a sixteenth, 6000 frames at 48 kHz, through the
+    // device callback) is checked without a server in BlockAdapterTest;
+    // here the audio path: gaps heard without an xrun near them are that
+    // clock to the frame. On a loaded machine the server
+    // reports xruns, and a period lost or repeated there shortens or
+    // lengthens the gap it falls into: those gaps are not judged.
     {
-        const auto audio = record(1600ms);
-        const auto starts = signal_analysis::onsets(audio, 120);
-        ASSERT_GE(starts.size(), 9u) << "the default pattern is not heard";
-        std::vector<double> pitches;
-        std::vector<double> gaps;
-        for (std::size_t k = 1; k < starts.size(); ++k) {
-            gaps.push_back(double(starts[k] - starts[k - 1]));
-            const std::size_t from = starts[k - 1] + 960;
-            const std::vector<float> note(audio.begin() + long(from),
-                                          audio.begin() + long(from + 2600));
-            pitches.push_back(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0));
-        }
-        EXPECT_NEAR(signal_analysis::median(pitches), 65.41, 65.41 * 0.02);
-        // Every gap a sixteenth, but one: on a loaded machine (the sanitizer
-        // builds) the recorder may miss a period of the server's, which
-        // shortens the gap it falls into; the instrument's timing is sample
-        // exact and checked offline.
-        EXPECT_NEAR(signal_analysis::median(gaps), 6000.0, 240.0);
-        const auto offBeat = std::count_if(
-            gaps.begin(), gaps.end(), [](double gap) { return std::abs(gap - 6000.0) > 240.0; });
-        EXPECT_LE(offBeat, 1) << "gaps of " << ::testing::PrintToString(gaps) << " frames";
+        const auto heard = jack_listening::listenToPattern(*recorder_, 4, 30s);
+        ASSERT_GE(heard.notes, 9u) << "the default pattern is not heard";
+        EXPECT_NEAR(signal_analysis::median(heard.pitches), 65.41, 65.41 * 0.02);
+        for (double gap : heard.cleanGaps)
+            EXPECT_NEAR(gap, 6000.0, 2.0)
+                << "gaps without an xrun near them: " << ::testing::PrintToString(heard.cleanGaps);
+        RecordProperty("xruns_while_listening", std::to_string(heard.xruns));
+        RecordProperty("gaps_judged", std::to_string(heard.cleanGaps.size()));
+        std::cerr << "timing judged on " << heard.cleanGaps.size()
+                  << " gaps without an xrun near them; the server reported " << heard.xruns
+                  << " xruns while the pattern was heard (gaps near them: "
+                  << ::testing::PrintToString(heard.damagedGaps) << ")\n";
     }
 
     // The file now names the devices the defaults resolved to.
@@ -143,24 +131,13 @@ TEST_F(StandaloneWithJack, PlaysFollowsMidiStaysSingleAndClosesCleanly) {
     EXPECT_NE(settings.find("[midi]\nindev=corvane-test-keys:out\n"), std::string::npos)
         << settings;
 
-    // "Midi Play", then a note from the keyboard: G2, about 98 Hz.
+    // "Midi Play", once the window shows it, then a note from the keyboard:
+    // G2, about 98 Hz.
     if (alsaSequencerOpens()) {
         std::cerr << "corvane uses the ALSA sequencer here; the JACK MIDI part is skipped\n";
     } else {
-        const int editorTop = window->y + window->height - 840;
-        ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(window->x + 769),
-                           std::to_string(editorTop + 811), "click", "1"}),
-                  0);
-        std::this_thread::sleep_for(300ms);
-        const std::vector<unsigned char> on{0x90, 43, 100};
-        keys_->sendMessage(&on);
-        std::this_thread::sleep_for(150ms);
-        const auto audio = record(500ms);
-        const std::vector<unsigned char> off{0x80, 43, 0};
-        keys_->sendMessage(&off);
-        ASSERT_GE(audio.size(), 4000u);
-        const std::vector<float> note(audio.begin(), audio.begin() + 4000);
-        EXPECT_NEAR(signal_analysis::pitchHz(note, 48000.0, 40.0, 400.0), 98.0, 98.0 * 0.02);
+        ASSERT_TRUE(switchToMidiPlay(*window)) << "the window did not show \"Midi Play\"";
+        EXPECT_NEAR(jack_listening::heldNotePitch(*recorder_, *keys_, 43), 98.0, 98.0 * 0.02);
     }
 
     // A second start raises the first and leaves.

@@ -67,6 +67,31 @@ std::optional<XSession::Window> XSession::find(const std::string& title,
     return std::nullopt;
 }
 
+bool XSession::gone(const std::string& title, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (search(display_, DefaultRootWindow(display_), title) != 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int XSession::popupCount() {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+            a.override_redirect)
+            ++popups;
+    }
+    if (children != nullptr) XFree(children);
+    return popups;
+}
+
 void XSession::requestClose(const Window& window) {
     XEvent e{};
     e.xclient.type = ClientMessage;

@@ -26,6 +26,12 @@ public:
     };
     // A mapped window with exactly this title, waiting up to the timeout.
     std::optional<Window> find(const std::string& title, std::chrono::milliseconds timeout);
+    // Waits until no mapped window has this title; false when one still has
+    // at the end of the timeout.
+    bool gone(const std::string& title, std::chrono::milliseconds timeout);
+    // How many pop-up windows (menus: mapped override-redirect windows on
+    // the root) the screen shows now.
+    int popupCount();
     // The window manager's close request (WM_DELETE_WINDOW).
     void requestClose(const Window& window);
     void focus(const Window& window);

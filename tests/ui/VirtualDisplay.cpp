@@ -84,3 +84,22 @@ ImageBuffer VirtualDisplay::capture(int x, int y, int width, int height) const {
     XCloseDisplay(d);
     return out;
 }
+
+int VirtualDisplay::popupCount() const {
+    Display* d = XOpenDisplay(name_.c_str());
+    if (d == nullptr) return 0;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect)
+                ++popups;
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(d);
+    return popups;
+}

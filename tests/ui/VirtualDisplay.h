@@ -20,6 +20,9 @@ public:
 
     // The screen's pixels in the given rectangle, read from the server.
     ImageBuffer capture(int x, int y, int width, int height) const;
+    // How many pop-up windows (menus, tooltips: mapped override-redirect
+    // windows on the root) the screen shows now.
+    int popupCount() const;
 
 private:
     pid_t pid_ = -1;

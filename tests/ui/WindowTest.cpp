@@ -61,9 +61,8 @@ protected:
         frame_->SetClientSize(panel_->GetBestSize());
         frame_->Show();
         ASSERT_TRUE(pumpUntil([&] { return panel_->IsShownOnScreen(); }));
-        pumpFor(300); // first paint
         panel_->drawNow();
-        pumpFor(100);
+        ASSERT_TRUE(pumpUntilShown()) << "the first paint did not reach the screen";
     }
 
     void TearDown() override {
@@ -86,7 +85,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             pumpOnce();
@@ -94,6 +93,25 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();
+    }
+    // Pumps until the editor has drawn everything that changed and the screen
+    // shows its frame buffer (the frame timer has repainted), at most 20 s.
+    bool pumpUntilShown() {
+        return pumpUntil(
+            [&] {
+                if (panel_->graphics()->isDirty()) return false;
+                const golden::Comparison c =
+                    golden::compare(screenshot(), panel_->graphics()->frameBuffer(), 2);
+                return c.sizeMatches && c.differingPixels == 0;
+            },
+            20000);
+    }
+    // Pumps until every X event sent so far has reached the editor: a
+    // pointer nudge sent after them arrives after them.
+    void pumpUntilEarlierEventsArrived() {
+        const double x = panel_->graphics()->mouseX();
+        xdotool("mousemove_relative -- 1 0");
+        pumpUntil([&] { return panel_->graphics()->mouseX() != x; }, 20000);
     }
 
     // Screen position of an editor point at the current scale.
@@ -161,7 +179,7 @@ TEST_F(EditorWindow, IdleTimerDeliversRecordsAndClicksEditParametersAndPixels) {
     ASSERT_TRUE(plugin_.gridSender.post(makeGridRecord(1, plugin_.sequencer().patternToGrid())));
     const int litCell = 12 * 16 + 7, darkCell = 4 * 16 + 7;
     ASSERT_TRUE(pumpUntil([&] { return g.getControlWithTag(litCell + 1)->value() == 1.0; }));
-    pumpFor(100);
+    ASSERT_TRUE(pumpUntilShown());
     const IRect cellRect = g.getControlWithTag(darkCell + 1)->rect();
     const ImageBuffer darkBefore = crop(screenshot(), cellRect);
 
@@ -169,7 +187,7 @@ TEST_F(EditorWindow, IdleTimerDeliversRecordsAndClicksEditParametersAndPixels) {
     ASSERT_TRUE(pumpUntil([&] { return param(16 + darkCell) == 1.0; }));
     EXPECT_EQ(param(16 + litCell), 0.0);
     EXPECT_EQ(plugin_.sequencer().current().steps[7].key, 8);
-    pumpFor(150); // frame timer repaints
+    pumpUntilShown(); // the frame timer repaints
     const ImageBuffer after = screenshot();
     EXPECT_GT(golden::compare(crop(after, cellRect), darkBefore, 8).differingPixels, 100);
     EXPECT_EQ(golden::compare(after, g.frameBuffer(), 2).differingPixels, 0);
@@ -180,7 +198,7 @@ TEST_F(EditorWindow, IdleTimerDeliversRecordsAndClicksEditParametersAndPixels) {
     ASSERT_TRUE(pumpUntil([&] { return param(330) == 1.0; }));
     EXPECT_EQ(param(331), 0.0);
     EXPECT_EQ(plugin_.sequencer().syncMode, SyncMode::KeySync);
-    pumpFor(150);
+    pumpUntilShown();
     const ImageBuffer afterSync = screenshot();
     EXPECT_GT(golden::compare(crop(afterSync, syncRect), syncBefore, 8).differingPixels, 500);
     EXPECT_GT(golden::compare(crop(afterSync, g.getControlWithTag(323)->rect()),
@@ -193,31 +211,44 @@ TEST_F(EditorWindow, IdleTimerDeliversRecordsAndClicksEditParametersAndPixels) {
 TEST_F(EditorWindow, DraggingTheCornerResizerScalesTheWindowSmoothly) {
     const wxPoint grip = onScreen(1120, 830);
     xdotool("mousemove " + std::to_string(grip.x) + " " + std::to_string(grip.y) + " mousedown 1");
-    pumpUntil([&] { return panel_->graphics()->capturedControl() != nullptr; }, 2000);
+    pumpUntil([&] { return panel_->graphics()->capturedControl() != nullptr; });
     EXPECT_EQ(panel_->graphics()->capturedControl(), panel_->graphics()->cornerResizer());
     // Two steps, as a hand would move.
-    xdotool("mousemove " + std::to_string(grip.x + 50) + " " + std::to_string(grip.y + 20));
-    pumpFor(100);
-    xdotool("mousemove " + std::to_string(grip.x + 113) + " " + std::to_string(grip.y + 42));
-    pumpFor(100);
+    const auto moveTo = [&](int dx, int dy) {
+        const double x = panel_->graphics()->mouseX();
+        xdotool("mousemove " + std::to_string(grip.x + dx) + " " + std::to_string(grip.y + dy));
+        pumpUntil([&] { return panel_->graphics()->mouseX() != x; });
+    };
+    moveTo(50, 20);
+    moveTo(113, 42);
     xdotool("mouseup 1");
     // Asked for 1243 x 882: the smaller ratio, 1.05, wins.
     ASSERT_TRUE(pumpUntil([&] { return panel_->graphics()->scale() != 1.0; }));
-    pumpUntil([&] { return panel_->GetClientSize() == wxSize(1187, 882); }, 2000);
+    pumpUntil([&] { return panel_->GetClientSize() == wxSize(1187, 882); });
     EXPECT_NEAR(panel_->graphics()->scale(), 1.05, 1e-9);
     EXPECT_EQ(panel_->GetClientSize(), wxSize(1187, 882));
     EXPECT_EQ(frame_->GetClientSize(), wxSize(1187, 882));
-    pumpFor(300);
-    // The scaled picture: sample flat areas (panel, a black-key band, the lit
-    // "Internal Sync" button) against the unscaled frame buffer.
-    const ImageBuffer shot = screenshot();
+    // The scaled picture once painted: sample flat areas (panel, a black-key
+    // band, the lit "Internal Sync" button) against the unscaled frame buffer.
     const ImageBuffer& unscaled = panel_->graphics()->frameBuffer();
-    for (const auto& [x, y] : {std::pair{1060, 600}, std::pair{280, 505}, std::pair{630, 800}}) {
-        const uint8_t* a = shot.pixel(int(x * 1.05), int(y * 1.05));
-        const uint8_t* e = unscaled.pixel(x, y);
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(a[k], e[k], 24) << x << "," << y;
-    }
+    const auto scaledSamplesMatch = [&](bool report) {
+        const ImageBuffer shot = screenshot();
+        bool match = true;
+        for (const auto& [x, y] :
+             {std::pair{1060, 600}, std::pair{280, 505}, std::pair{630, 800}}) {
+            const uint8_t* a = shot.pixel(int(x * 1.05), int(y * 1.05));
+            const uint8_t* e = unscaled.pixel(x, y);
+            for (int k = 0; k < 3; ++k) {
+                match = match && std::abs(int(a[k]) - int(e[k])) <= 24;
+                if (report) {
+                    EXPECT_NEAR(a[k], e[k], 24) << x << "," << y;
+                }
+            }
+        }
+        return match;
+    };
+    pumpUntil([&] { return scaledSamplesMatch(false); }, 20000);
+    scaledSamplesMatch(true);
     // Clicks land on the same controls at the new scale.
     clickAt(centreOf(319)); // "Stop"
     ASSERT_TRUE(pumpUntil([&] { return param(328) == 1.0; }));
@@ -231,8 +262,8 @@ TEST_F(EditorWindow, ADoubleClickOnAnAccentCellTogglesItTwice) {
     const wxPoint c = centreOf(accent + 1);
     xdotool("mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) +
             " click --repeat 2 --delay 60 1");
-    pumpUntil([&] { return edits >= 2; }, 3000);
-    pumpFor(400); // a third press would arrive by now
+    pumpUntil([&] { return edits >= 2; }, 20000);
+    pumpUntilEarlierEventsArrived(); // a third press would have come by now
     EXPECT_EQ(edits, 2);
     EXPECT_EQ(param(16 + accent), 0.0);
     EXPECT_FALSE(plugin_.sequencer().current().steps[2].accent);
@@ -250,13 +281,16 @@ TEST_F(EditorWindow, RightClickOnAPatternKeyOpensANativeMenu) {
     ASSERT_FALSE(isCleared(seq.pattern(4)));
     // The menu runs its own loop inside the right press; the keys that choose
     // "Clear pattern" come from another thread once it is open.
-    std::thread chooser([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const int popupsBefore = display_->popupCount();
+    std::thread chooser([popupsBefore] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (display_->popupCount() <= popupsBefore && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(std::system("xdotool key Down Return"), 0);
     });
     const wxPoint e = centreOf(309); // "E" in bank "Octav 2": pattern 4
     xdotool("mousemove " + std::to_string(e.x) + " " + std::to_string(e.y) + " click 3");
-    const bool cleared = pumpUntil([&] { return isCleared(seq.pattern(4)); }, 8000);
+    const bool cleared = pumpUntil([&] { return isCleared(seq.pattern(4)); }, 30000);
     chooser.join();
     EXPECT_TRUE(cleared);
     EXPECT_EQ(seq.currentPattern, 0); // the menu edits the store, it selects nothing
@@ -274,7 +308,7 @@ TEST_F(EditorWindow, PointingAtAKnobShowsItsValueUntilThePointerLeavesTheWindow)
     EXPECT_EQ(readout->text(), "Tempo 120 bpm");
     xdotool("click 4"); // wheel up one notch
     ASSERT_TRUE(pumpUntil([&] { return readout->text() == "Tempo 123 bpm"; }));
-    pumpFor(150);
+    pumpUntilShown();
     const IRect box = readout->box();
     const ImageBuffer shown = screenshot();
     EXPECT_GT(golden::compare(crop(shown, box), crop(before, box), 8).differingPixels, 100);
@@ -283,8 +317,8 @@ TEST_F(EditorWindow, PointingAtAKnobShowsItsValueUntilThePointerLeavesTheWindow)
     // Out of the window: gone a moment later, the background back in its place.
     const wxPoint outside = panel_->ClientToScreen(wxPoint(0, 0)) + wxPoint(1300, 900);
     xdotool("mousemove " + std::to_string(outside.x) + " " + std::to_string(outside.y));
-    ASSERT_TRUE(pumpUntil([&] { return !readout->visible(); }, 3000));
-    pumpFor(150);
+    ASSERT_TRUE(pumpUntil([&] { return !readout->visible(); }, 20000));
+    pumpUntilShown();
     EXPECT_EQ(golden::compare(crop(screenshot(), box), crop(before, box), 2).differingPixels, 0);
 }
 
@@ -301,15 +335,18 @@ TEST_F(EditorWindow, AMissingResourceShowsItsNameInsteadOfABlankWindow) {
     frame->SetClientSize(broken->GetBestSize());
     frame->Show();
     pumpUntil([&] { return broken->IsShownOnScreen(); });
-    pumpFor(300);
-    const wxPoint origin = broken->ClientToScreen(wxPoint(0, 0));
-    const wxSize size = broken->GetClientSize();
-    const ImageBuffer shot = display_->capture(origin.x, origin.y, size.x, size.y);
-    int bright = 0; // pixels of the message text
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            bright += shot.pixel(x, y)[0] > 128;
-    EXPECT_GT(bright, 50);
+    const auto bright = [&] { // pixels of the message text
+        const wxPoint origin = broken->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = broken->GetClientSize();
+        const ImageBuffer shot = display_->capture(origin.x, origin.y, size.x, size.y);
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixel(x, y)[0] > 128;
+        return n;
+    };
+    pumpUntil([&] { return bright() > 50; }, 20000);
+    EXPECT_GT(bright(), 50);
     // The idle timer keeps draining the plug-in's channels without an editor.
     ASSERT_TRUE(other.stepSender.post(makeValueRecord(289, 3)));
     EXPECT_TRUE(pumpUntil([&] { return other.stepSender.pending() == 0; }));

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -91,7 +92,7 @@ protected:
         window.x11 = parent_;
         ASSERT_TRUE(gui.set_parent(p, &window));
         ASSERT_TRUE(gui.show(p));
-        run(10);
+        run(1);
     }
 
     void TearDown() override {
@@ -113,6 +114,26 @@ protected:
             host_.fireTimers();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+    // Runs the host tick by tick until done() holds (the click, the picture,
+    // the gesture has arrived), at most 20 s; returns done() at the end.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            run(1);
+        }
+        return true;
+    }
+    // Runs the host until the screen's region shows the reference's; the
+    // last comparison.
+    golden::Comparison runUntilShown(const ImageBuffer& reference, const IRect& region) {
+        golden::Comparison c;
+        runUntil([&] {
+            c = golden::compare(crop(screenshot(), region), crop(reference, region), 0);
+            return c.sizeMatches && c.differingPixels == 0;
+        });
+        return c;
     }
 
     // Where the editor's point (x, y) lies on the screen.
@@ -168,7 +189,8 @@ TEST_F(ClapGui, ShowsTheHeadlessEditorsPicture) {
     Headless reference(state());
     EXPECT_EQ(width_, static_cast<uint32_t>(reference.editor->width()));
     EXPECT_EQ(height_, static_cast<uint32_t>(reference.editor->height()));
-    const golden::Comparison c = golden::compare(screenshot(), reference.editor->frameBuffer(), 0);
+    const golden::Comparison c =
+        runUntilShown(reference.editor->frameBuffer(), reference.editor->bounds());
     EXPECT_TRUE(c.sizeMatches);
     EXPECT_EQ(c.differingPixels, 0) << "largest difference " << c.largestDifference;
 }
@@ -179,8 +201,11 @@ TEST_F(ClapGui, AClickOnAGridCellChangesThePatternAndThePicture) {
     const int tag = kGateRow * 16 + column + 1;
     ASSERT_TRUE(host_.activate(kRate));
     const Pattern before = currentPattern();
-    xdotool(reference.editor->getControlWithTag(tag)->rect(), "click 1");
-    run(10);
+    // The cell drawn first, so that the click lands on a shown editor.
+    const IRect cell = reference.editor->getControlWithTag(tag)->rect();
+    ASSERT_EQ(runUntilShown(reference.editor->frameBuffer(), cell).differingPixels, 0);
+    xdotool(cell, "click 1");
+    runUntil([&] { return currentPattern().steps[column].gate != before.steps[column].gate; });
     const Pattern after = currentPattern();
     EXPECT_NE(after.steps[column].gate, before.steps[column].gate);
     for (int s = 0; s < 16; ++s) {
@@ -194,8 +219,7 @@ TEST_F(ClapGui, AClickOnAGridCellChangesThePatternAndThePicture) {
     IRect grid;
     for (int t = 1; t <= grid::kCells; ++t)
         grid = grid.united(changed.editor->getControlWithTag(t)->rect());
-    const golden::Comparison c =
-        golden::compare(crop(screenshot(), grid), crop(changed.editor->frameBuffer(), grid), 0);
+    const golden::Comparison c = runUntilShown(changed.editor->frameBuffer(), grid);
     EXPECT_EQ(c.differingPixels, 0) << "largest difference " << c.largestDifference;
 }
 
@@ -205,8 +229,14 @@ TEST_F(ClapGui, AWheelTurnOnAKnobReachesTheHostAsOneGesture) {
     const clap_id cutoff = param::kCutOff;
     double before = 0.0;
     ASSERT_TRUE(host_.params()->get_value(host_.plugin(), cutoff, &before));
-    xdotool(reference.rectOfParameter(param::kCutOff), "click 4");
-    run(40); // the wheel rests for half a second before its gesture ends
+    const IRect knob = reference.rectOfParameter(param::kCutOff);
+    ASSERT_EQ(runUntilShown(reference.editor->frameBuffer(), knob).differingPixels, 0);
+    xdotool(knob, "click 4");
+    // The wheel rests for half a second before its gesture ends.
+    runUntil([&] {
+        const auto& out = host_.output();
+        return !out.empty() && out.back().type == CLAP_EVENT_PARAM_GESTURE_END;
+    });
     double after = 0.0;
     ASSERT_TRUE(host_.params()->get_value(host_.plugin(), cutoff, &after));
     EXPECT_GT(after, before);

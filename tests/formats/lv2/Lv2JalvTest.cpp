@@ -28,6 +28,12 @@
 
 namespace {
 
+// A window that goes while the tree is searched (jalv's toolkit makes and
+// drops windows of its own) is no error of the test's: skipped, not fatal.
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 constexpr int kGateRow = 17;
 constexpr int kFrames = 256;
 
@@ -95,6 +101,7 @@ protected:
             (logs_ / "jalv.log").string());
         ASSERT_TRUE(jalv_->started());
         x_ = XOpenDisplay(display_->name().c_str());
+        XSetErrorHandler(&ignoreXErrors);
         ASSERT_NE(x_, nullptr);
         ASSERT_TRUE(findEditor(std::chrono::seconds(30))) << "no editor window; see " << logs_;
     }
@@ -147,7 +154,7 @@ protected:
     // draws the editor at its own pace); returns the last comparison.
     golden::Comparison settle(const ImageBuffer& reference, const IRect& region) {
         golden::Comparison c;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         do {
             c = golden::compare(crop(screenshot(), region), crop(reference, region), 0);
             if (c.sizeMatches && c.differingPixels == 0) break;
