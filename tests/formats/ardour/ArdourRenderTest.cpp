@@ -29,7 +29,17 @@ void PrintTo(const ArdourCase& c, std::ostream* os) {
     *os << c.type;
 }
 
-class ArdourRender : public ::testing::TestWithParam<ArdourCase> {};
+class ArdourRender : public ::testing::TestWithParam<ArdourCase> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // A plug-in built with AddressSanitizer needs its runtime loaded
+        // first, which Ardour's programs do not have; the plug-ins' code runs
+        // under the sanitizer in the test hosts' tests.
+        GTEST_SKIP() << "Ardour cannot load a plug-in built with AddressSanitizer";
+#endif
+    }
+};
 
 std::vector<float> leftChannel(const std::string& path, int& rate) {
     SF_INFO info{};
@@ -46,12 +56,6 @@ std::vector<float> leftChannel(const std::string& path, int& rate) {
 }
 
 TEST_P(ArdourRender, PlaysTheStartUpPatternInArdour) {
-#if defined(__SANITIZE_ADDRESS__)
-    // A plug-in built with AddressSanitizer needs its runtime loaded first,
-    // which Ardour's programs do not have; the plug-ins' code runs under the
-    // sanitizer in the test hosts' tests.
-    GTEST_SKIP() << "Ardour cannot load a plug-in built with AddressSanitizer";
-#endif
     const ArdourCase& c = GetParam();
     ScratchFolder out;
     const std::string command = std::string(CORVANE_ARDOUR_RENDER) + " " + c.type + " '" + c.id +
