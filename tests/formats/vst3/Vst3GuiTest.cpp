@@ -93,7 +93,10 @@ protected:
         attached_ = true;
         EXPECT_EQ(host_.timerCount(), 1u);
         EXPECT_EQ(host_.handlerCount(), 1u);
-        run(10);
+        Headless reference(state());
+        const IRect all =
+            IRect::fromSize(0, 0, reference.editor->width(), reference.editor->height());
+        runUntil([&] { return screenShows(reference.editor->frameBuffer(), all); });
     }
 
     void TearDown() override {
@@ -108,14 +111,25 @@ protected:
         }
     }
 
-    // Turns the host's run loop `ticks` times, with audio once activated.
-    void run(int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            std::vector<float> left, right;
-            if (active_) host_.process(kTickFrames, {}, {}, nullptr, left, right);
-            host_.runLoopOnce(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    // One turn of the host's run loop (20 ms), with audio once activated.
+    void tick() {
+        std::vector<float> left, right;
+        if (active_) host_.process(kTickFrames, {}, {}, nullptr, left, right);
+        host_.runLoopOnce(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Turns the run loop until `done` holds (checked after each turn), at
+    // most 20 s: a busy machine only takes longer.
+    template <class Done> void runUntil(Done&& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do
+            tick();
+        while (!done() && std::chrono::steady_clock::now() < end);
+    }
+    // The editor has drawn what it holds and the window shows it.
+    bool screenShows(const ImageBuffer& picture, const IRect& area) {
+        return golden::compare(crop(screenshot(), area), crop(picture, area), 0).differingPixels ==
+               0;
     }
     void activate() { active_ = host_.activate(kRate); }
 
@@ -184,7 +198,7 @@ TEST_F(Vst3Gui, AClickOnAGridCellChangesThePatternAndThePicture) {
     ASSERT_TRUE(active_);
     const Pattern before = currentPattern();
     xdotool(reference.editor->getControlWithTag(tag)->rect(), "click 1");
-    run(10);
+    runUntil([&] { return currentPattern().steps[column].gate != before.steps[column].gate; });
     const Pattern after = currentPattern();
     EXPECT_NE(after.steps[column].gate, before.steps[column].gate);
     for (int s = 0; s < 16; ++s) {
@@ -197,6 +211,7 @@ TEST_F(Vst3Gui, AClickOnAGridCellChangesThePatternAndThePicture) {
     IRect grid;
     for (int t = 1; t <= grid::kCells; ++t)
         grid = grid.united(changed.editor->getControlWithTag(t)->rect());
+    runUntil([&] { return screenShows(changed.editor->frameBuffer(), grid); });
     const golden::Comparison c =
         golden::compare(crop(screenshot(), grid), crop(changed.editor->frameBuffer(), grid), 0);
     EXPECT_EQ(c.differingPixels, 0) << "largest difference " << c.largestDifference;
@@ -210,7 +225,8 @@ TEST_F(Vst3Gui, AWheelTurnOnAKnobReachesTheHostAsOneEdit) {
     const double before = controller->ctrl.get_parameter_normalised(host_.controller(), id);
     host_.clearEdits();
     xdotool(reference.rectOfParameter(param::kCutOff), "click 4");
-    run(40); // the wheel rests for half a second before its gesture ends
+    // The wheel rests for half a second before its gesture ends.
+    runUntil([&] { return !host_.edits().empty() && host_.edits().back().kind == 'e'; });
     const double after = controller->ctrl.get_parameter_normalised(host_.controller(), id);
     EXPECT_GT(after, before);
     using Edit = Vst3TestHost::Edit;
