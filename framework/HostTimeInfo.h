@@ -23,9 +23,6 @@ struct HostTimeInfo {
     int32_t beatsPerBar = 4; // time signature
     int32_t beatUnit = 4;
 
-    // Whether the host gives a position the clock can follow.
-    bool hasPosition() const { return hasBeatPosition || samplePosition >= 0.0; }
-
     // Quarter notes in a bar of the time signature; 4 when it makes no sense.
     double barLengthBeats() const {
         if (beatsPerBar < 1 || beatsPerBar > 64 || beatUnit < 1 || beatUnit > 64) return 4.0;

@@ -45,23 +45,23 @@ private:
     Face face_;
 };
 
-v3_result classInfo(int32_t at, v3_class_info* info) {
-    if (info == nullptr || at < 0 || at >= kClassCount) return kInvalidArg;
+// The fields every version of the class info has (ASCII names).
+template <class Info> bool fillClassInfo(int32_t at, Info* info) {
+    if (info == nullptr || at < 0 || at >= kClassCount) return false;
     std::memset(info, 0, sizeof *info);
     std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
     copyAscii(info->category, sizeof info->category, kClasses[at].category);
     copyAscii(info->name, sizeof info->name, "Corvane");
-    return V3_OK;
+    return true;
+}
+
+v3_result classInfo(int32_t at, v3_class_info* info) {
+    return fillClassInfo(at, info) ? V3_OK : kInvalidArg;
 }
 
 v3_result classInfo2(int32_t at, v3_class_info_2* info) {
-    if (info == nullptr || at < 0 || at >= kClassCount) return kInvalidArg;
-    std::memset(info, 0, sizeof *info);
-    std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
-    info->cardinality = kManyInstances;
-    copyAscii(info->category, sizeof info->category, kClasses[at].category);
-    copyAscii(info->name, sizeof info->name, "Corvane");
+    if (!fillClassInfo(at, info)) return kInvalidArg;
     info->class_flags = 0; // not distributable: processor and controller share one process
     copyAscii(info->sub_categories, sizeof info->sub_categories, kClasses[at].subCategories);
     copyAscii(info->vendor, sizeof info->vendor, kVendor);
