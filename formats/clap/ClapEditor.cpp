@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kTickMs = 20;
+constexpr auto kTickMs = static_cast<uint32_t>(EditorHost::kIdlePeriod.count());
 #ifdef _WIN32
 constexpr const char* kWindowApi = CLAP_WINDOW_API_WIN32;
 #else
@@ -108,7 +108,7 @@ bool ClapEditor::setParent(const clap_window_t* window) {
     view_ = std::make_unique<EditorView>(static_cast<HWND>(window->win32), *editor_,
                                          [this] { serviceInstrument(); });
 #else
-    view_ = std::make_unique<X11EditorView>(*editor_, window->x11);
+    view_ = std::make_unique<X11EditorView>(*editor_, window->x11, [this] { serviceInstrument(); });
 #endif
     if (!view_->ok()) view_.reset();
     return view_ != nullptr;
@@ -128,13 +128,15 @@ bool ClapEditor::hide() {
 
 void ClapEditor::onTimer(clap_id timer) {
     if (timer != timer_ || editor_ == nullptr) return;
-        // Input first, so that records the instrument sends back for a click
-        // (its idle call) are shown in the same tick.
 #ifndef _WIN32
-    if (view_ != nullptr) view_->processEvents();
-    serviceInstrument();
-    editor_->onIdle(IGraphics::Clock::now());
-    if (view_ != nullptr) view_->present();
+    // The view's pump handles input first, so that records the instrument
+    // sends back for a click (the tick's idle call) are shown in the same tick.
+    if (view_ != nullptr) {
+        view_->pump(IGraphics::Clock::now());
+    } else {
+        serviceInstrument();
+        editor_->onIdle(IGraphics::Clock::now());
+    }
 #endif
 }
 

@@ -19,7 +19,7 @@ namespace vst3 {
 
 namespace {
 
-constexpr uint64_t kTickMs = 20;
+constexpr auto kTickMs = static_cast<uint64_t>(EditorHost::kIdlePeriod.count());
 #ifdef _WIN32
 constexpr const char* kPlatformType = V3_VIEW_PLATFORM_TYPE_HWND;
 #else
@@ -191,7 +191,8 @@ bool View::open(void* parent) {
     });
 #else
     window_ = std::make_unique<X11EditorView>(
-        *editor_, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)));
+        *editor_, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)),
+        [this] { serviceInstrument(); });
 #endif
     if (!window_->ok()) return false;
 #ifdef _WIN32
@@ -247,12 +248,9 @@ void View::onTimer() {
 #ifndef _WIN32
     if (editor_ == nullptr || window_ == nullptr) return;
     const auto lock = instrument_->lockMainThread();
-    // Input first, so that records the instrument sends back for a click
-    // (its idle call) are shown in the same tick.
-    window_->processEvents();
-    serviceInstrument();
-    editor_->onIdle(IGraphics::Clock::now());
-    window_->present();
+    // The pump handles input first, so that records the instrument sends
+    // back for a click (the tick's idle call) are shown in the same tick.
+    window_->pump(IGraphics::Clock::now());
 #endif
 }
 

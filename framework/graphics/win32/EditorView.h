@@ -4,39 +4,37 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "IGraphics.h"
+#include "EditorHost.h"
 #include "ResourceLocator.h"
 
-// Shows a plug-in's editor in a Win32 child window: the editor's frame buffer
-// copied into a device-independent bitmap and blitted (stretched smoothly when
-// the scale is not 1), mouse input forwarded in editor coordinates (moves
-// without a button too, and the pointer leaving the window), context menus as
-// native pop-up menus, dirty regions repainted at up to the editor's frame
-// rate, and the plug-in's idleCallback run from a 20 ms timer, which also
-// drives the editor's idle tick.
+// Shows a plug-in's editor in a Win32 child window: window messages become
+// view events for the editor host; the picture is held as a
+// device-independent bitmap and blitted (stretched smoothly when the scale
+// is not 1); context menus are native pop-up menus. A frame timer draws
+// what is dirty at the editor's frame rate; the idle timer runs the host's
+// tick every EditorHost::kIdlePeriod.
 //
 // The window's client size is the editor size times the scale. When the scale
 // changes (the corner resizer, a new monitor DPI) the view resizes itself and
 // calls the resize handler, which sizes the top-level window around it.
 //
 // If the editor cannot be opened (a missing or damaged resource), the view
-// shows the error message instead and loadError() returns it; the idle timer
-// still runs.
-class EditorView {
+// shows the error screen instead and loadError() returns the reason; the idle
+// timer still runs.
+class EditorView : private ViewSurface {
 public:
     using ResizeHandler = std::function<void(int width, int height)>;
 
-    // Opens the plug-in's editor and shows it; the 20 ms timer runs the
+    // Opens the plug-in's editor and shows it; the idle timer runs the
     // plug-in's idleCallback.
     EditorView(HWND parent, IPlugAPP& plugin, const ResourceLocator& resources);
     // Shows an editor owned elsewhere (a plug-in's editor inside a host's
-    // window); the 20 ms timer calls `tick` before the editor's idle tick.
+    // window); the idle timer calls `tick` before the editor's idle tick.
     EditorView(HWND parent, IGraphics& editor, std::function<void()> tick);
-    ~EditorView();
+    ~EditorView() override;
     EditorView(const EditorView&) = delete;
     EditorView& operator=(const EditorView&) = delete;
 
@@ -45,8 +43,8 @@ public:
     bool ok() const { return hwnd_ != nullptr; }
     void setVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
     // The editor, or nullptr when it failed to open.
-    IGraphics* graphics() const { return graphics_; }
-    const std::string& loadError() const { return loadError_; }
+    IGraphics* graphics() const { return host_.editor(); }
+    const std::string& loadError() const { return host_.loadError(); }
     // The client size the view wants: the editor size times its scale.
     SIZE scaledSize() const;
     void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
@@ -55,24 +53,19 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void present(const std::vector<IRect>& regions);
-    void paint();
-    void applyScale();
-    double toEditor(int windowCoordinate) const;
-    IMouseMod modifiers(WPARAM keys, bool right) const;
-    int choosePopupItem(const IPopupMenu& menu, double x, double y);
-    void trackLeave();
+    void copyFrame(const IRect& region) override;
+    void invalidate(const IRect& area) override;
+    void setCapture(bool held) override;
+    void resize(int width, int height) override;
+    int popupMenu(const IPopupMenu& menu, int x, int y) override;
 
+    void paint();
+    void trackLeave();
     void createWindow(HWND parent);
 
-    std::unique_ptr<IGraphics> owned_; // the editor this view opened, if it did
-    IGraphics* graphics_ = nullptr;
-    std::function<void()> tick_;
+    EditorHost host_;
     HWND hwnd_ = nullptr;
-    std::string loadError_;
     std::vector<uint32_t> shown_; // the frame buffer as 32-bit BGRX rows, unscaled
     ResizeHandler resizeHandler_;
-    bool pressed_ = false;  // a left press holds the mouse capture
     bool tracking_ = false; // WM_MOUSELEAVE is requested
-    POINT lastMouse_{0, 0};
 };

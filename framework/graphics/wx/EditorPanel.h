@@ -5,20 +5,18 @@
 #include <wx/timer.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "IGraphics.h"
+#include "EditorHost.h"
 #include "ResourceLocator.h"
 
 class IPlugAPP;
 
-// Shows a plug-in's editor in a wxWidgets window: the editor's frame buffer,
-// scaled by the editor's scale (smoothly when not 1), mouse input forwarded
-// in editor coordinates (moves without a button too, and the pointer leaving
-// the window), context menus as native popup menus, dirty regions
-// repainted at up to the editor's frame rate, and the plug-in's idleCallback
-// run from a 20 ms timer, which also drives the editor's idle tick.
+// Shows a plug-in's editor in a wxWidgets window: wx mouse events become
+// view events for the editor host; the picture is held as a wxBitmap and
+// painted scaled by the editor's scale (smoothly when not 1); context menus
+// are native popup menus. A frame timer draws what input made dirty at up
+// to the editor's frame rate; the idle timer runs the host's tick.
 //
 // The panel's client size is the editor size times the scale. When the
 // corner resizer changes the scale the panel resizes itself and calls the
@@ -26,9 +24,9 @@ class IPlugAPP;
 // by the same amount.
 //
 // If the editor cannot be opened (a missing or damaged resource), the panel
-// shows the error message instead and loadError() returns it; the idle timer
-// still runs.
-class EditorPanel : public wxPanel {
+// shows the error screen instead and loadError() returns the reason; the
+// idle timer still runs.
+class EditorPanel : public wxPanel, private ViewSurface {
 public:
     using ResizeHandler = std::function<void(const wxSize& oldSize, const wxSize& newSize)>;
 
@@ -36,8 +34,8 @@ public:
     ~EditorPanel() override;
 
     // The editor, or nullptr when it failed to open.
-    IGraphics* graphics() const { return graphics_.get(); }
-    const std::string& loadError() const { return loadError_; }
+    IGraphics* graphics() const { return host_.editor(); }
+    const std::string& loadError() const { return host_.loadError(); }
     void setResizeHandler(ResizeHandler handler) { resizeHandler_ = std::move(handler); }
 
     // Draws pending regions and repaints them at once, without waiting for the frame timer.
@@ -50,30 +48,22 @@ protected:
     wxSize DoGetBestClientSize() const override;
 
 private:
+    void copyFrame(const IRect& region) override;
+    void invalidate(const IRect& area) override;
+    void setCapture(bool held) override;
+    void resize(int width, int height) override;
+    int popupMenu(const IPopupMenu& menu, int x, int y) override;
+
     wxSize scaledSize() const;
-    void present(const std::vector<IRect>& regions);
-    void applyScale(double scale);
-    double toEditor(int windowCoordinate) const;
-    IMouseMod modifiers(const wxMouseEvent& e) const;
+    void handle(ViewEvent::Kind kind, const wxMouseEvent& e);
 
     void onPaint(wxPaintEvent& e);
-    void onLeftDown(wxMouseEvent& e);
-    void onLeftUp(wxMouseEvent& e);
-    void onLeftDoubleClick(wxMouseEvent& e);
-    void onRightDown(wxMouseEvent& e);
-    void onMotion(wxMouseEvent& e);
     void onWheel(wxMouseEvent& e);
-    void onLeave(wxMouseEvent& e);
     void onCaptureLost(wxMouseCaptureLostEvent& e);
-    void onFrameTimer(wxTimerEvent& e);
-    void onIdleTimer(wxTimerEvent& e);
 
-    IPlugAPP& plugin_;
-    std::unique_ptr<IGraphics> graphics_;
-    std::string loadError_;
+    EditorHost host_;
     wxBitmap shown_; // the frame buffer as the window system holds it, unscaled
     wxTimer frameTimer_;
     wxTimer idleTimer_;
     ResizeHandler resizeHandler_;
-    wxPoint lastMouse_;
 };

@@ -16,20 +16,22 @@ int shiftOf(unsigned long mask) {
     return mask == 0 ? 0 : std::countr_zero(mask);
 }
 
-IMouseMod modifiers(unsigned int state, bool rightPress) {
-    IMouseMod mod;
-    mod.right = rightPress;
-    mod.left = !rightPress;
-    mod.shift = (state & ShiftMask) != 0;
-    mod.ctrl = (state & ControlMask) != 0;
-    mod.alt = (state & Mod1Mask) != 0;
-    return mod;
+ViewEvent event(ViewEvent::Kind kind, int x, int y, unsigned int state) {
+    ViewEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.shift = (state & ShiftMask) != 0;
+    e.ctrl = (state & ControlMask) != 0;
+    e.alt = (state & Mod1Mask) != 0;
+    return e;
 }
 
 } // namespace
 
-X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char* displayName)
-    : editor_(editor) {
+X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, std::function<void()> tick,
+                             const char* displayName)
+    : editor_(editor), host_(editor, *this, std::move(tick), EditorHost::Scaling::One) {
     display_ = XOpenDisplay(displayName);
     if (display_ == nullptr) return;
     // The window takes its parent's visual (a host's window may be 32-bit
@@ -76,7 +78,7 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
         window_ = 0;
         return;
     }
-    editor_.markAllDirty();
+    host_.start();
     XMapWindow(display_, window_);
     // The host looks the window up on its own connection right away: it must
     // exist on the server by then.
@@ -118,45 +120,27 @@ void X11EditorView::processEvents() {
             exposed_.push_back(
                 IRect::fromSize(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
             break;
-        case ButtonPress: {
-            const auto& b = e.xbutton;
-            const double x = b.x, y = b.y;
-            if (b.button == Button4 || b.button == Button5) {
-                editor_.onMouseWheel(x, y, modifiers(b.state, false),
-                                     b.button == Button4 ? 1.0 : -1.0);
-            } else if (b.button == Button1) {
-                const bool twice = !pressWasDouble_ && b.time - lastPressTime_ <= kDoubleClickMs &&
-                                   std::abs(b.x - lastPressX_) <= kDoubleClickDistance &&
-                                   std::abs(b.y - lastPressY_) <= kDoubleClickDistance;
-                pressWasDouble_ = twice;
-                lastPressTime_ = b.time;
-                lastPressX_ = b.x;
-                lastPressY_ = b.y;
-                if (twice)
-                    editor_.onMouseDoubleClick(x, y, modifiers(b.state, false));
-                else
-                    editor_.onMouseDown(x, y, modifiers(b.state, false));
-            } else if (b.button == Button3) {
-                editor_.onMouseDown(x, y, modifiers(b.state, true));
-            }
+        case ButtonPress:
+            pressed(e.xbutton.button, e.xbutton.time, e.xbutton.x, e.xbutton.y, e.xbutton.state);
             break;
-        }
         case ButtonRelease:
             if (e.xbutton.button == Button1)
-                editor_.onMouseUp(e.xbutton.x, e.xbutton.y, modifiers(e.xbutton.state, false));
+                host_.handle(
+                    event(ViewEvent::Kind::Release, e.xbutton.x, e.xbutton.y, e.xbutton.state));
             break;
         case MotionNotify: {
             // Only the latest position of a run of motion events matters.
             XEvent next;
             while (XCheckTypedWindowEvent(display_, window_, MotionNotify, &next))
                 e = next;
-            editor_.onMouseMove(e.xmotion.x, e.xmotion.y, modifiers(e.xmotion.state, false));
+            host_.handle(event(ViewEvent::Kind::Move, e.xmotion.x, e.xmotion.y, e.xmotion.state));
             break;
         }
         case LeaveNotify:
-            // A grab during a drag sends a leave too; the drag goes on.
-            if (e.xcrossing.mode == NotifyNormal && editor_.capturedControl() == nullptr)
-                editor_.onMouseOut();
+            // The grab of a press sends a leave too: only a plain one counts.
+            if (e.xcrossing.mode == NotifyNormal)
+                host_.handle(
+                    event(ViewEvent::Kind::Leave, e.xcrossing.x, e.xcrossing.y, e.xcrossing.state));
             break;
         default:
             break;
@@ -170,9 +154,32 @@ uint32_t X11EditorView::toPixel(const uint8_t* rgba) const {
            (uint32_t{rgba[2]} << blueShift_) | opaque_;
 }
 
-void X11EditorView::put(const IRect& region) {
+void X11EditorView::pressed(unsigned int button, unsigned long time, int x, int y,
+                            unsigned int state) {
+    if (button == Button4 || button == Button5) {
+        ViewEvent e = event(ViewEvent::Kind::Wheel, x, y, state);
+        e.wheel = button == Button4 ? 1.0 : -1.0;
+        host_.handle(e);
+    } else if (button == Button1) {
+        const bool twice = !pressWasDouble_ && time - lastPressTime_ <= kDoubleClickMs &&
+                           std::abs(x - lastPressX_) <= kDoubleClickDistance &&
+                           std::abs(y - lastPressY_) <= kDoubleClickDistance;
+        pressWasDouble_ = twice;
+        lastPressTime_ = time;
+        lastPressX_ = x;
+        lastPressY_ = y;
+        host_.handle(
+            event(twice ? ViewEvent::Kind::DoublePress : ViewEvent::Kind::Press, x, y, state));
+    } else if (button == Button3) {
+        ViewEvent e = event(ViewEvent::Kind::Press, x, y, state);
+        e.button = ViewEvent::Button::Right;
+        host_.handle(e);
+    }
+}
+
+void X11EditorView::copyFrame(const IRect& region) {
     const IRect r = region.intersection(editor_.bounds());
-    if (r.empty()) return;
+    if (r.empty() || !ok()) return;
     const ImageBuffer& frame = editor_.frameBuffer();
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* p = frame.pixel(r.left, y);
@@ -180,23 +187,36 @@ void X11EditorView::put(const IRect& region) {
         for (int x = r.left; x < r.right; ++x, p += 4)
             *out++ = toPixel(p);
     }
+}
+
+void X11EditorView::invalidate(const IRect& area) {
+    put(area);
+}
+
+void X11EditorView::put(const IRect& area) {
+    const IRect r = area.intersection(editor_.bounds());
+    if (r.empty() || !ok()) return;
     XPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top,
               static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
 }
 
-void X11EditorView::present() {
-    if (!ok()) return;
-    const std::vector<IRect> drawn = editor_.draw();
-    for (const IRect& r : drawn)
-        put(r);
+void X11EditorView::flush() {
     for (const IRect& r : exposed_)
         put(r);
     exposed_.clear();
     XFlush(display_);
 }
 
+void X11EditorView::present() {
+    if (!ok()) return;
+    host_.drawDirty();
+    flush();
+}
+
 void X11EditorView::pump(IGraphics::Clock::time_point now) {
+    // Input first, so that records the instrument sends back for a click
+    // (the tick's idle call) are shown in the same pump.
     processEvents();
-    editor_.onIdle(now);
-    present();
+    host_.idle(now);
+    if (ok()) flush();
 }

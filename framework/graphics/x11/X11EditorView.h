@@ -1,34 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "IGraphics.h"
+#include "EditorHost.h"
 
 struct _XDisplay;
 struct _XImage;
 
 // Shows an editor's frame buffer in a child window of a host's X11 window,
 // with Xlib only (a plug-in must not bring its own toolkit into the host):
-// the dirty regions are copied into an image and put into the window, and
 // presses, releases, motion, the wheel (buttons 4 and 5) and the pointer
-// leaving are passed on as the editor's mouse calls in editor coordinates.
+// leaving become view events for the editor host, and what the host copies
+// is converted into an image and put into the window.
 //
 // The view opens its own connection to the display, so it never shares
 // Xlib's state with the host's toolkit. X has no double click: a second left
 // press soon after the first, close to it, is passed on as one. The view
 // shows the editor at scale 1 (a plug-in window does not resize) and offers
-// no context menus: a right press reaches the editor without a menu handler,
-// which the editor treats as a dismissed menu.
+// no context menus: a right press reaches the editor, whose menu is
+// dismissed at once.
 //
 // Threads: every call on the thread that owns the editor (a host's main or
-// user-interface thread); the host's timer calls pump every 20 ms there.
-class X11EditorView {
+// user-interface thread); the host's timer calls pump every
+// EditorHost::kIdlePeriod there.
+class X11EditorView : private ViewSurface {
 public:
     // Creates the child window of `parent` on the display named (nullptr:
-    // $DISPLAY) and maps it. ok() tells whether that worked.
-    X11EditorView(IGraphics& editor, unsigned long parent, const char* displayName = nullptr);
-    ~X11EditorView();
+    // $DISPLAY) and maps it. ok() tells whether that worked. `tick` runs at
+    // the start of every pump, after the events.
+    X11EditorView(IGraphics& editor, unsigned long parent, std::function<void()> tick = {},
+                  const char* displayName = nullptr);
+    ~X11EditorView() override;
     X11EditorView(const X11EditorView&) = delete;
     X11EditorView& operator=(const X11EditorView&) = delete;
 
@@ -42,14 +46,23 @@ public:
     void processEvents();
     // Draws the editor's dirty regions and puts them (and exposed parts) on screen.
     void present();
-    // One tick of the host's timer: events, the editor's idle tick, drawing.
+    // One tick of the host's timer: events, the tick, the editor's idle tick, drawing.
     void pump(IGraphics::Clock::time_point now);
 
 private:
-    void put(const IRect& region);
+    void copyFrame(const IRect& region) override;
+    void invalidate(const IRect& area) override;
+    void setCapture(bool) override {} // X grabs the pointer during a press by itself
+    void resize(int, int) override {} // shown at scale 1
+    int popupMenu(const IPopupMenu&, int, int) override { return -1; }
+
+    void put(const IRect& area);
+    void flush();
     uint32_t toPixel(const uint8_t* rgba) const;
+    void pressed(unsigned int button, unsigned long time, int x, int y, unsigned int state);
 
     IGraphics& editor_;
+    EditorHost host_;
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
     struct _XGC* gc_ = nullptr;
