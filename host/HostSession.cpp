@@ -11,7 +11,7 @@
 #include "SettingsFile.h"
 
 HostSession::HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
-                         MidiBackend& midi, const SettingsStore* store, MessageBox messageBox)
+                         MidiBackend& midi, const SettingsStore* store, ShowMessage messageBox)
     : plugin_(plugin), adapter_(adapter), makeBackend_(std::move(makeBackend)), midi_(midi),
       store_(store), messageBox_(std::move(messageBox)) {}
 

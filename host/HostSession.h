@@ -7,6 +7,7 @@
 
 #include "AudioBackend.h"
 #include "HostSettings.h"
+#include "ShowMessage.h"
 
 class BlockAdapter;
 class IPlugAPP;
@@ -19,8 +20,6 @@ class SettingsStore;
 class HostSession {
 public:
     using BackendFactory = std::function<std::unique_ptr<AudioBackend>(int driver)>;
-    // Shows a message box (message, caption).
-    using MessageBox = std::function<void(const std::string&, const std::string&)>;
 
     static constexpr const char* kNoDeviceCaption = "Error";
     // When the running stream ends by itself (the JACK server quit, the device
@@ -40,7 +39,7 @@ public:
 
     // store may be null: nothing is then read or written.
     HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
-                MidiBackend& midi, const SettingsStore* store, MessageBox messageBox);
+                MidiBackend& midi, const SettingsStore* store, ShowMessage messageBox);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -98,7 +97,7 @@ private:
     BackendFactory makeBackend_;
     MidiBackend& midi_;
     const SettingsStore* store_;
-    MessageBox messageBox_;
+    ShowMessage messageBox_;
     HostSettings live_;
     std::optional<HostSettings> running_;
     std::unique_ptr<AudioBackend> backend_;

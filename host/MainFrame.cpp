@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 #include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -15,7 +16,9 @@
 #include "IPlugAPP.h"
 #include "ManualFile.h"
 #include "ManualWindow.h"
+#include "MenuCommands.h"
 #include "MenuIds.h"
+#include "ToolkitIds.h"
 
 namespace {
 // Menu ids of the example songs: above the toolkit's own and the menus' ids.
@@ -34,49 +37,38 @@ MainFrame::MainFrame(IPlugAPP& plugin, Actions actions)
 }
 
 void MainFrame::buildMenu() {
-    auto* file = new wxMenu;
-    file->Append(toolkitId(menu_ids::kNew), "&New\tCtrl+N");
-    file->Append(toolkitId(menu_ids::kOpen), "&Open...\tCtrl+O");
-    // The factory songs, each opened as an untitled copy.
-    auto* examples = new wxMenu;
-    int exampleId = kFirstExampleId;
-    for (const example_songs::Song& song : example_songs::find(corvaneResources().folders())) {
-        examples->Append(exampleId, wxString::FromUTF8(song.title));
-        Bind(
-            wxEVT_MENU,
-            [this, file = song.file](wxCommandEvent&) {
-                if (actions_.openExample) actions_.openExample(file);
-            },
-            exampleId++);
+    using menu_commands::ItemKind;
+    auto* bar = new wxMenuBar;
+    for (const menu_commands::Menu& table : menu_commands::menus()) {
+        auto* menu = new wxMenu;
+        for (const menu_commands::Item& item : table.items) {
+            switch (item.kind) {
+            case ItemKind::Command:
+                menu->Append(toolkitId(item.id),
+                             wxString::FromUTF8(menu_commands::itemText(item.label, item.id)));
+                Bind(
+                    wxEVT_MENU, [this, id = item.id](wxCommandEvent&) { command(id); },
+                    toolkitId(item.id));
+                break;
+            case ItemKind::Separator:
+                menu->AppendSeparator();
+                break;
+            case ItemKind::Examples:
+                appendExamples(*menu, item.label);
+                break;
+            }
+        }
+        if (menu->FindItem(toolkitId(menu_ids::kUndo)) != nullptr) editMenu_ = menu;
+        bar->Append(menu, table.title);
     }
-    file->AppendSubMenu(examples, "Open &Example");
-    if (examples->GetMenuItemCount() == 0) file->Enable(file->FindItem("Open &Example"), false);
-    file->Append(toolkitId(menu_ids::kSave), "&Save\tCtrl+S");
-    file->Append(toolkitId(menu_ids::kSaveAs), "Save &As...\tCtrl+Shift+S");
-    file->AppendSeparator();
-    file->Append(toolkitId(menu_ids::kExportPattern), "Export &Pattern as MIDI...");
-    file->Append(toolkitId(menu_ids::kExportChain), "Export &Chain as MIDI...");
-    file->AppendSeparator();
-    file->Append(toolkitId(menu_ids::kPreferences), "&Preferences...\tCtrl+,");
-    file->Append(toolkitId(menu_ids::kQuit), "&Quit\tCtrl+Q");
-    for (int id : {menu_ids::kNew, menu_ids::kOpen, menu_ids::kSave, menu_ids::kSaveAs,
-                   menu_ids::kExportPattern, menu_ids::kExportChain})
-        Bind(
-            wxEVT_MENU,
-            [this, id](wxCommandEvent&) {
-                if (actions_.document) actions_.document(id);
-            },
-            toolkitId(id));
-    editMenu_ = new wxMenu;
-    editMenu_->Append(toolkitId(menu_ids::kUndo), "&Undo\tCtrl+Z");
-    editMenu_->Append(toolkitId(menu_ids::kRedo), "&Redo\tCtrl+Shift+Z");
-    for (int id : {menu_ids::kUndo, menu_ids::kRedo})
-        Bind(
-            wxEVT_MENU,
-            [this, id](wxCommandEvent&) {
-                if (actions_.edit) actions_.edit(id);
-            },
-            toolkitId(id));
+    SetMenuBar(bar);
+
+    std::vector<wxAcceleratorEntry> keys;
+    for (const menu_commands::Key& key : menu_commands::keys())
+        keys.emplace_back(wxACCEL_CTRL | (key.shortcut.shift ? wxACCEL_SHIFT : 0), key.shortcut.key,
+                          toolkitId(key.id));
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+
     // The Edit items are named and enabled while the menu is open only: a
     // change to a menu item makes GTK send the editor a pointer crossing,
     // which would hide or show the value readout under a resting pointer.
@@ -91,40 +83,47 @@ void MainFrame::buildMenu() {
                 editMenu_->Enable(toolkitId(id), true);
         e.Skip();
     });
-    auto* help = new wxMenu;
-    help->Append(toolkitId(menu_ids::kAbout), "&About");
-    help->Append(toolkitId(menu_ids::kReadManual), "&Read Manual");
-    auto* bar = new wxMenuBar;
-    bar->Append(file, "&File");
-    bar->Append(editMenu_, "&Edit");
-    bar->Append(help, "&Help");
-    SetMenuBar(bar);
+}
 
-    wxAcceleratorEntry keys[9];
-    keys[0].Set(wxACCEL_CTRL, ',', toolkitId(menu_ids::kPreferences));
-    keys[1].Set(wxACCEL_CTRL, 'S', toolkitId(menu_ids::kSave));
-    keys[2].Set(wxACCEL_CTRL, 'O', toolkitId(menu_ids::kOpen));
-    keys[3].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 'S', toolkitId(menu_ids::kSaveAs));
-    keys[4].Set(wxACCEL_CTRL, 'Z', toolkitId(menu_ids::kUndo));
-    keys[5].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', toolkitId(menu_ids::kRedo));
-    keys[6].Set(wxACCEL_CTRL, 'Y', toolkitId(menu_ids::kRedo));
-    keys[7].Set(wxACCEL_CTRL, 'N', toolkitId(menu_ids::kNew));
-    keys[8].Set(wxACCEL_CTRL, 'Q', toolkitId(menu_ids::kQuit));
-    SetAcceleratorTable(wxAcceleratorTable(9, keys));
+void MainFrame::appendExamples(wxMenu& menu, const char* label) {
+    // The factory songs, each opened as an untitled copy.
+    auto* examples = new wxMenu;
+    int exampleId = kFirstExampleId;
+    for (const example_songs::Song& song : example_songs::find(corvaneResources().folders())) {
+        examples->Append(exampleId, wxString::FromUTF8(song.title));
+        Bind(
+            wxEVT_MENU,
+            [this, file = song.file](wxCommandEvent&) {
+                if (actions_.openExample) actions_.openExample(file);
+            },
+            exampleId++);
+    }
+    wxMenuItem* item = menu.AppendSubMenu(examples, label);
+    if (examples->GetMenuItemCount() == 0) item->Enable(false);
+}
 
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { actions_.preferences(); },
-        toolkitId(menu_ids::kPreferences));
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, toolkitId(menu_ids::kQuit));
-    Bind(
-        wxEVT_MENU,
-        [this](wxCommandEvent&) {
-            wxMessageBox(wxString::FromUTF8(StandaloneCore::aboutText()), "Corvane", wxOK, this);
-        },
-        toolkitId(menu_ids::kAbout));
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { openManual(); }, toolkitId(menu_ids::kReadManual));
+void MainFrame::command(int id) {
+    switch (id) {
+    case menu_ids::kPreferences:
+        if (actions_.preferences) actions_.preferences();
+        return;
+    case menu_ids::kQuit:
+        Close();
+        return;
+    case menu_ids::kAbout:
+        wxMessageBox(wxString::FromUTF8(StandaloneCore::aboutText()), "Corvane", wxOK, this);
+        return;
+    case menu_ids::kReadManual:
+        openManual();
+        return;
+    case menu_ids::kUndo:
+    case menu_ids::kRedo:
+        if (actions_.edit) actions_.edit(id);
+        return;
+    default: // the File menu's document commands
+        if (actions_.document) actions_.document(id);
+        return;
+    }
 }
 
 void MainFrame::openManual() {
@@ -199,20 +198,16 @@ void MainFrame::endEditorGesture() {
 void MainFrame::updateEditMenu(bool open) {
     if (editMenu_ == nullptr || !actions_.editState) return;
     const EditMenuState state = actions_.editState();
-    // "&" would mark a mnemonic: a name holding one shows it doubled.
-    const auto item = [this, open](int id, const std::string& name, const char* keys,
-                                   bool enabled) {
-        std::string text;
-        for (char c : name)
-            text += c == '&' ? std::string("&&") : std::string(1, c);
-        const wxString label = wxString::FromUTF8(text) + "\t" + keys;
+    const auto item = [this, open](int id, const std::string& name, bool enabled) {
+        const wxString label =
+            wxString::FromUTF8(menu_commands::itemText(menu_commands::escapeMnemonics(name), id));
         wxMenuItem* menuItem = editMenu_->FindItem(toolkitId(id));
         if (menuItem == nullptr) return;
         if (menuItem->GetItemLabel() != label) menuItem->SetItemLabel(label);
         if (open && menuItem->IsEnabled() != enabled) menuItem->Enable(enabled);
     };
-    item(menu_ids::kUndo, state.undo, "Ctrl+Z", state.canUndo);
-    item(menu_ids::kRedo, state.redo, "Ctrl+Shift+Z", state.canRedo);
+    item(menu_ids::kUndo, state.undo, state.canUndo);
+    item(menu_ids::kRedo, state.redo, state.canRedo);
 }
 
 void MainFrame::onTimer(wxTimerEvent&) {
@@ -224,7 +219,7 @@ void MainFrame::onTimer(wxTimerEvent&) {
     if (panel == nullptr || panel->graphics() == nullptr || !panel->graphics()->mouseInside())
         updateEditMenu(false);
     if (actions_.raiseRequested && actions_.raiseRequested()) bringToFront();
-    if (actions_.checkAudio) actions_.checkAudio();
+    if (actions_.poll) actions_.poll();
     if (actions_.title) {
         const wxString title = wxString::FromUTF8(actions_.title());
         if (title != GetTitle()) SetTitle(title);
@@ -237,22 +232,16 @@ void MainFrame::onKey(wxKeyEvent& event, bool down) {
         return;
     }
     const int code = event.GetKeyCode();
-    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
-        if (down && !event.IsAutoRepeat() && actions_.tapTempo && actions_.tapTempo())
-            refreshEditor(); // the Tempo knob follows
-        return;
-    }
-    if (code == WXK_SPACE) {
-        if (down && !event.IsAutoRepeat() && actions_.toggleStop) actions_.toggleStop();
-        if (down) refreshEditor(); // the sync buttons follow
-        return;
-    }
+    using window_keys::Special;
+    const Special special = code == WXK_RETURN || code == WXK_NUMPAD_ENTER ? Special::Enter
+                            : code == WXK_SPACE                            ? Special::Space
+                                                                           : Special::None;
     // Letters come as upper case whatever Shift does; Shift plays accented.
     int key = code;
     if (code == WXK_NUMPAD_SUBTRACT || code == WXK_SUBTRACT) key = '-';
     if (code == WXK_NUMPAD_ADD || code == WXK_ADD || code == '+') key = '=';
-    if (key > 0 && key < 128 && actions_.pianoKey &&
-        actions_.pianoKey(key, down, event.ShiftDown()))
+    if (window_keys::handle(actions_, special, key, down, event.IsAutoRepeat(), event.ShiftDown(),
+                            [this] { refreshEditor(); }))
         return;
     event.Skip();
 }

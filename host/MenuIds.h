@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ToolkitIds.h"
-
-// Command ids of the main window's menu.
+// Command ids of the main window's menu (MenuCommands.h: their names and keys).
 namespace menu_ids {
 
 inline constexpr int kAbout = 40005;
@@ -19,11 +17,5 @@ inline constexpr int kExportChain = 40035;
 // The Edit menu.
 inline constexpr int kUndo = 40040;
 inline constexpr int kRedo = 40041;
-
-// wxWidgets menu item ids must fit in 15 bits; the command ids keep their low
-// 15 bits (40005 -> 7237), clear of wx's own id range.
-constexpr int itemId(int commandId) {
-    return commandId & 0x7FFF;
-}
 
 } // namespace menu_ids

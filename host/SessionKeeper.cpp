@@ -19,7 +19,7 @@ std::string dateStamp() {
 
 } // namespace
 
-SessionKeeper::SessionKeeper(IPlugAPP& plugin, std::filesystem::path folder, MessageBox messageBox)
+SessionKeeper::SessionKeeper(IPlugAPP& plugin, std::filesystem::path folder, ShowMessage messageBox)
     : plugin_(plugin), folder_(std::move(folder)), messageBox_(std::move(messageBox)) {}
 
 bool SessionKeeper::restore() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShowMessage.h"
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,6 @@ class IPlugAPP;
 class SessionKeeper {
 public:
     using Clock = std::chrono::steady_clock;
-    using MessageBox = std::function<void(const std::string& message, const std::string& caption)>;
 
     static constexpr const char* kFileName = "session.corvane";
     // Beside it: which song file the session belongs to (DocumentCommands::sessionRecord).
@@ -28,7 +28,7 @@ public:
     // How long the state must stay unchanged before an edit is written.
     static constexpr std::chrono::milliseconds kSettleTime{1000};
 
-    SessionKeeper(IPlugAPP& plugin, std::filesystem::path folder, MessageBox messageBox);
+    SessionKeeper(IPlugAPP& plugin, std::filesystem::path folder, ShowMessage messageBox);
 
     // At start, after the parameter reset: loads the session file if there is
     // one. A file that does not load is moved aside under a dated name
@@ -58,7 +58,7 @@ private:
 
     IPlugAPP& plugin_;
     std::filesystem::path folder_;
-    MessageBox messageBox_;
+    ShowMessage messageBox_;
     std::string written_; // the state the file holds
     std::string seen_;    // the state at the last poll
     std::string failed_;  // a state whose write failed

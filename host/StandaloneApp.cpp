@@ -13,7 +13,6 @@
 
 #include "AlsaMessages.h"
 #include "Corvane.h"
-#include "CorvaneLayout.h"
 #include "Drivers.h"
 #include "HostSession.h"
 #include "JackProbe.h"
@@ -21,11 +20,9 @@
 #include "PreferencesDialog.h"
 #include "PreferencesIds.h"
 #include "PreferencesModel.h"
-#include "RtAudioBackend.h"
-#include "RtMidiBackend.h"
 #include "SettingsFile.h"
-#include "SingleInstance.h"
 #include "StandaloneCore.h"
+#include "StandaloneStartup.h"
 #include "WxDocumentDialogs.h"
 
 namespace {
@@ -100,9 +97,8 @@ bool StandaloneApp::OnInit() {
     silenceAlsaLibraryMessages();
 
     // One instance at a time. The lock and the socket live with the settings.
-    const std::filesystem::path folder = settings_file::defaultFolder();
-    instance_ = std::make_unique<SingleInstance>(folder);
-    if (!instance_->claim()) {
+    startup_ = std::make_unique<StandaloneStartup>(settings_file::defaultFolder());
+    if (!startup_->claim()) {
         secondInstance_ = true;
         if (songToOpen_)
             std::cerr << "corvane: Corvane is running already (its window is raised); open "
@@ -113,8 +109,6 @@ bool StandaloneApp::OnInit() {
     signalSources_[0] = g_unix_signal_add(SIGTERM, &closeOnSignal, this);
     signalSources_[1] = g_unix_signal_add(SIGINT, &closeOnSignal, this);
 
-    core_ = std::make_unique<StandaloneCore>(folder);
-    installCorvaneEditor(core_->plugin());
     const auto box = [this](long icon) {
         return [this, icon](const std::string& message, const std::string& caption) {
             wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | icon,
@@ -122,8 +116,14 @@ bool StandaloneApp::OnInit() {
         };
     };
     dialogs_ = std::make_unique<WxDocumentDialogs>([this] { return frame_; });
+    StandaloneStartup::FrontEnd frontEnd;
+    frontEnd.boxes = {box(wxICON_ERROR), box(wxICON_WARNING)};
+    frontEnd.dialogs = dialogs_.get();
+    frontEnd.loaded = [this] {
+        if (frame_ != nullptr) frame_->refreshEditor();
+    };
     // Audio that cannot start says what was tried, and leads into Preferences.
-    const auto audioProblem = [this](const std::string& message) {
+    frontEnd.audioProblem = [this](const std::string& message) {
         wxMessageDialog dialog(frame_, wxString::FromUTF8(message), HostSession::kNoDeviceCaption,
                                wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
         dialog.SetYesNoLabels("Open &Preferences...", "&Close");
@@ -131,30 +131,21 @@ bool StandaloneApp::OnInit() {
     };
     // A first start uses the sound server the desktop runs (PipeWire and
     // JACK answer as JACK), else ALSA's default device.
-    const auto firstStartDriver = [] {
+    frontEnd.firstStartDriver = [] {
         return jackServerClock() ? drivers::kLowLatency : drivers::kValues[0];
     };
-    core_->setAudioProblemBox(audioProblem);
-    core_->setFirstStartDriver(firstStartDriver);
-    core_->start([](int driver) { return std::make_unique<RtAudioBackend>(driver); },
-                 [](MidiInputQueue& queue) { return std::make_unique<RtMidiBackend>(queue); },
-                 {box(wxICON_ERROR), box(wxICON_WARNING)}, *dialogs_,
-                 [this] {
-                     if (frame_ != nullptr) frame_->refreshEditor();
-                 });
+    core_ = &startup_->start(std::move(frontEnd));
 
-    instance_->listen();
-    StandaloneCore& core = *core_;
-    frame_ = new MainFrame(
-        core.plugin(),
-        {[this] { showPreferences(); }, [this] { shutdown(); },
-         [this] { return instance_->takeRaiseRequest(); }, [&core] { core.poll(); },
-         [&core](int id) { core.documentCommand(id); }, [&core] { return core.windowTitle(); },
-         [this](int id) { editCommand(id); }, [&core] { return core.editMenuState(); },
-         [&core](bool begins) { core.gesture(begins); }, [&core] { return core.mayQuit(); },
-         [&core](int key, bool down, bool shift) { return core.computerKey(key, down, shift); },
-         [&core] { core.toggleStop(); }, [&core] { return core.tapTempo(); },
-         [&core](const std::filesystem::path& file) { core.openExample(file); }});
+    WindowActions actions = startup_->windowActions(
+        [this] {
+            if (frame_ != nullptr) frame_->endEditorGesture();
+        },
+        [this] {
+            if (frame_ != nullptr) frame_->refreshEditor();
+        });
+    actions.preferences = [this] { showPreferences(); };
+    actions.shutdown = [this] { shutdown(); };
+    frame_ = new MainFrame(core_->plugin(), std::move(actions));
     frame_->Show();
     SetTopWindow(frame_);
     // A song named on the command line opens once the window is there to ask
@@ -181,7 +172,7 @@ int StandaloneApp::OnExit() {
         const std::string report = core_->callbackReport();
         if (!report.empty()) std::cerr << report << '\n';
     }
-    instance_.reset();
+    if (startup_) startup_->releaseInstance();
     return wxApp::OnExit();
 }
 
@@ -201,12 +192,6 @@ void StandaloneApp::showPreferences() {
         model.ok();
     else
         model.cancel();
-}
-
-void StandaloneApp::editCommand(int id) {
-    if (!core_ || frame_ == nullptr) return;
-    frame_->endEditorGesture();
-    if (core_->editCommand(id)) frame_->refreshEditor();
 }
 
 void StandaloneApp::requestClose() {

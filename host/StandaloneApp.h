@@ -6,12 +6,12 @@
 #include <wx/app.h>
 
 class DocumentDialogs;
-class SingleInstance;
 class MainFrame;
 class StandaloneCore;
+class StandaloneStartup;
 
-// The standalone application on wxWidgets: the window around StandaloneCore,
-// with ALSA/JACK devices.
+// The standalone application on wxWidgets: the window, boxes and dialogs
+// around StandaloneCore (started by StandaloneStartup), with ALSA/JACK devices.
 class StandaloneApp final : public wxApp {
 public:
     StandaloneApp();
@@ -32,7 +32,6 @@ public:
 private:
     class OpenDialogs;
     void showPreferences();
-    void editCommand(int id);
     void shutdown();
 
     bool secondInstance_ = false;
@@ -40,9 +39,9 @@ private:
     class PreferencesDialog* preferences_ = nullptr;
     unsigned signalSources_[2] = {0, 0};
     std::unique_ptr<OpenDialogs> openDialogs_;
-    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<DocumentDialogs> dialogs_;
-    std::unique_ptr<StandaloneCore> core_;
+    std::unique_ptr<StandaloneStartup> startup_;
+    StandaloneCore* core_ = nullptr; // the startup's, once started
     MainFrame* frame_ = nullptr;
     std::optional<std::filesystem::path> songToOpen_;
 };

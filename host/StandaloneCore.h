@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HostSession.h"
+#include "ShowMessage.h"
 
 class BlockAdapter;
 class CallbackTimer;
@@ -29,11 +30,10 @@ class SettingsStore;
 // User-interface thread only.
 class StandaloneCore {
 public:
-    using MessageBox = std::function<void(const std::string& message, const std::string& caption)>;
     using MidiFactory = std::function<std::unique_ptr<MidiBackend>(MidiInputQueue& queue)>;
     struct Boxes {
-        MessageBox error;   // devices and settings
-        MessageBox warning; // the session file
+        ShowMessage error;   // devices and settings
+        ShowMessage warning; // the session file
     };
     // The Edit menu's items: their names ("Undo Cut off") and whether they can act.
     struct EditMenuState {
@@ -129,6 +129,6 @@ private:
     std::unique_ptr<SessionKeeper> keeper_;
     std::unique_ptr<DocumentCommands> document_;
     std::unique_ptr<EditHistory> history_;
-    MessageBox midiWarning_;
+    ShowMessage midiWarning_;
     uint64_t reportedMidiLoss_ = 0;
 };

@@ -4,7 +4,9 @@
 
 #include "CorvaneLayout.h"
 #include "EditorView.h"
+#include "ExampleSongs.h"
 #include "IPlugAPP.h"
+#include "MenuCommands.h"
 #include "MenuIds.h"
 #include "win32/WindowsText.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr const wchar_t* kClassName = L"CorvaneMainWindow";
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollPeriodMs = 100;
+// Item ids of the example songs: above the menus' command ids.
+constexpr int kFirstExampleId = 41000;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 template <class Fn> Fn user32Function(const char* name) {
@@ -26,16 +30,30 @@ UINT windowDpi(HWND hwnd) {
     return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
-// "&" would mark a mnemonic: a name holding one shows it doubled.
-std::wstring menuText(const std::string& name, const char* keys) {
-    std::string text;
-    for (char c : name)
-        text += c == '&' ? std::string("&&") : std::string(1, c);
-    return windows_text::wide(text + "\t" + keys);
+std::wstring menuText(const std::string& text) {
+    return windows_text::wide(text);
 }
 
-void append(HMENU menu, int id, const wchar_t* text) {
-    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), text);
+// The key's character as window_keys takes it: letters in upper case.
+int keyCharacter(WPARAM virtualKey) {
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+        return static_cast<int>(virtualKey);
+    switch (virtualKey) {
+    case VK_OEM_COMMA:
+        return ',';
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+        return '-';
+    case VK_OEM_PLUS: // the = key
+    case VK_ADD:
+        return '=';
+    default:
+        return 0;
+    }
+}
+
+WORD acceleratorKey(char key) {
+    return key == ',' ? static_cast<WORD>(VK_OEM_COMMA) : static_cast<WORD>(key);
 }
 
 } // namespace
@@ -85,39 +103,65 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildMenu() {
-    HMENU file = CreatePopupMenu();
-    append(file, menu_ids::kNew, L"&New");
-    append(file, menu_ids::kOpen, L"&Open...\tCtrl+O");
-    append(file, menu_ids::kSave, L"&Save\tCtrl+S");
-    append(file, menu_ids::kSaveAs, L"Save &As...\tCtrl+Shift+S");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    append(file, menu_ids::kExportPattern, L"Export &Pattern as MIDI...");
-    append(file, menu_ids::kExportChain, L"Export &Chain as MIDI...");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    append(file, menu_ids::kPreferences, L"&Preferences...\tCtrl+,");
-    append(file, menu_ids::kQuit, L"&Quit");
-    editMenu_ = CreatePopupMenu();
-    append(editMenu_, menu_ids::kUndo, L"&Undo\tCtrl+Z");
-    append(editMenu_, menu_ids::kRedo, L"&Redo\tCtrl+Shift+Z");
-    HMENU help = CreatePopupMenu();
-    append(help, menu_ids::kAbout, L"&About");
-    append(help, menu_ids::kReadManual, L"&Read Manual");
+    using menu_commands::ItemKind;
     HMENU bar = CreateMenu();
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(editMenu_), L"&Edit");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    for (const menu_commands::Menu& table : menu_commands::menus()) {
+        HMENU menu = CreatePopupMenu();
+        for (const menu_commands::Item& item : table.items) {
+            switch (item.kind) {
+            case ItemKind::Command:
+                AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id),
+                            menuText(menu_commands::itemText(item.label, item.id)).c_str());
+                if (item.id == menu_ids::kUndo) editMenu_ = menu;
+                break;
+            case ItemKind::Separator:
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+                break;
+            case ItemKind::Examples: {
+                HMENU examples = examplesMenu();
+                AppendMenuW(menu, MF_POPUP | (examples_.empty() ? MF_GRAYED : 0),
+                            reinterpret_cast<UINT_PTR>(examples), menuText(item.label).c_str());
+                break;
+            }
+            }
+        }
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), menuText(table.title).c_str());
+    }
     SetMenu(hwnd_, bar);
 
-    ACCEL keys[] = {
-        {FCONTROL | FVIRTKEY, VK_OEM_COMMA, static_cast<WORD>(menu_ids::kPreferences)},
-        {FCONTROL | FVIRTKEY, 'S', static_cast<WORD>(menu_ids::kSave)},
-        {FCONTROL | FVIRTKEY, 'O', static_cast<WORD>(menu_ids::kOpen)},
-        {FCONTROL | FSHIFT | FVIRTKEY, 'S', static_cast<WORD>(menu_ids::kSaveAs)},
-        {FCONTROL | FVIRTKEY, 'Z', static_cast<WORD>(menu_ids::kUndo)},
-        {FCONTROL | FSHIFT | FVIRTKEY, 'Z', static_cast<WORD>(menu_ids::kRedo)},
-        {FCONTROL | FVIRTKEY, 'Y', static_cast<WORD>(menu_ids::kRedo)},
-    };
-    keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    std::vector<ACCEL> keys;
+    for (const menu_commands::Key& key : menu_commands::keys())
+        keys.push_back({static_cast<BYTE>(FCONTROL | FVIRTKEY | (key.shortcut.shift ? FSHIFT : 0)),
+                        acceleratorKey(key.shortcut.key), static_cast<WORD>(key.id)});
+    keys_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+HMENU MainWindow::examplesMenu() {
+    // The factory songs, each opened as an untitled copy.
+    HMENU menu = CreatePopupMenu();
+    for (const example_songs::Song& song : example_songs::find(corvaneResources().folders())) {
+        AppendMenuW(menu, MF_STRING,
+                    static_cast<UINT_PTR>(kFirstExampleId + static_cast<int>(examples_.size())),
+                    menuText(song.title).c_str());
+        examples_.push_back(song.file);
+    }
+    return menu;
+}
+
+bool MainWindow::key(const MSG& message) {
+    const bool down = message.message == WM_KEYDOWN;
+    if ((!down && message.message != WM_KEYUP) || hwnd_ == nullptr) return false;
+    if (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd)) return false;
+    // Keys with Ctrl or Alt are the menus' (Alt comes as WM_SYSKEYDOWN).
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    using window_keys::Special;
+    const Special special = message.wParam == VK_RETURN  ? Special::Enter
+                            : message.wParam == VK_SPACE ? Special::Space
+                                                         : Special::None;
+    // Bit 30 of a key-down: the key was down already (the system repeats it).
+    const bool repeat = down && (message.lParam & (1L << 30)) != 0;
+    return window_keys::handle(actions_, special, keyCharacter(message.wParam), down, repeat,
+                               GetKeyState(VK_SHIFT) < 0, [this] { refreshEditor(); });
 }
 
 void MainWindow::applyDpi(UINT dpi) {
@@ -138,16 +182,17 @@ void MainWindow::applyDpi(UINT dpi) {
 
 void MainWindow::updateEditMenu() {
     if (!actions_.editState) return;
-    const EditMenuState state = actions_.editState();
-    const auto item = [this](int id, const std::string& name, const char* keys, bool enabled) {
-        const std::wstring text = menuText(name, keys);
+    const StandaloneCore::EditMenuState state = actions_.editState();
+    const auto item = [this](int id, const std::string& name, bool enabled) {
+        const std::wstring text =
+            menuText(menu_commands::itemText(menu_commands::escapeMnemonics(name), id));
         ModifyMenuW(editMenu_, static_cast<UINT>(id), MF_BYCOMMAND | MF_STRING,
                     static_cast<UINT_PTR>(id), text.c_str());
         EnableMenuItem(editMenu_, static_cast<UINT>(id),
                        MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     };
-    item(menu_ids::kUndo, state.undo, "Ctrl+Z", state.canUndo);
-    item(menu_ids::kRedo, state.redo, "Ctrl+Shift+Z", state.canRedo);
+    item(menu_ids::kUndo, state.undo, state.canUndo);
+    item(menu_ids::kRedo, state.redo, state.canRedo);
 }
 
 void MainWindow::fitToEditor(int width, int height, bool centre) {
@@ -185,6 +230,7 @@ int MainWindow::run() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (hwnd_ != nullptr && TranslateAcceleratorW(hwnd_, keys_, &message)) continue;
+        if (key(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -237,6 +283,9 @@ void MainWindow::command(int id) {
         if (actions_.document) actions_.document(id);
         return;
     default:
+        if (id >= kFirstExampleId && id - kFirstExampleId < static_cast<int>(examples_.size()) &&
+            actions_.openExample)
+            actions_.openExample(examples_[static_cast<std::size_t>(id - kFirstExampleId)]);
         return;
     }
 }

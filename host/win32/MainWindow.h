@@ -2,36 +2,25 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "StandaloneCore.h"
+#include "WindowActions.h"
 
 class EditorView;
 class IPlugAPP;
 
 // The main window "Corvane" on Win32: the editor as its whole client area, a
-// caption bar, system menu and minimise box, and the "&File", "&Edit" and
-// "&Help" menus with the command ids of MenuIds.h and their keys (Ctrl+, for
-// Preferences, Ctrl+S, Ctrl+O, Ctrl+Shift+S, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y).
-// Per-monitor DPI aware: the editor is scaled by the monitor's DPI / 96.
+// caption bar, system menu and minimise box, the menus and keys of
+// MenuCommands.h, and the keys the window plays with (window_keys: the
+// computer keyboard's piano, Space, Enter). Per-monitor DPI aware: the editor
+// is scaled by the monitor's DPI / 96.
 class MainWindow {
 public:
-    using EditMenuState = StandaloneCore::EditMenuState;
-    struct Actions {
-        std::function<void()> preferences;
-        std::function<void()> shutdown;       // stops audio and MIDI before the window goes
-        std::function<bool()> raiseRequested; // polled every 100 ms: a later start knocked
-        std::function<void()> poll;           // every 100 ms: lost stream, session writes
-        std::function<void(int)> document;    // a File menu command (menu_ids::kNew ...)
-        std::function<std::string()> title;   // polled every 100 ms: the window title
-        std::function<void(int)> edit;        // menu_ids::kUndo or kRedo
-        std::function<EditMenuState()> editState;
-        std::function<void(bool begins)> gesture; // the editor's gestures
-        std::function<void()> readManual;
-        std::function<void()> cancelDialogs; // ends an open Preferences dialog as Cancel
-    };
+    using Actions = WindowActions;
 
     MainWindow(IPlugAPP& plugin, Actions actions);
     ~MainWindow();
@@ -52,6 +41,9 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void buildMenu();
+    HMENU examplesMenu();
+    // A key for the window (window_keys); true when it was one.
+    bool key(const MSG& message);
     void updateEditMenu();
     // The editor at the scale of a monitor with this DPI.
     void applyDpi(UINT dpi);
@@ -64,6 +56,7 @@ private:
     HWND hwnd_ = nullptr;
     HMENU editMenu_ = nullptr;
     HACCEL keys_ = nullptr;
-    bool closePending_ = false; // asked to close while a dialog was open
+    std::vector<std::filesystem::path> examples_; // File > Open Example, by item
+    bool closePending_ = false;                   // asked to close while a dialog was open
     std::unique_ptr<EditorView> editor_;
 };

@@ -17,11 +17,9 @@
 #include "PreferencesDialogWin32.h"
 #include "PreferencesIds.h"
 #include "PreferencesModel.h"
-#include "RtAudioBackend.h"
-#include "RtMidiBackend.h"
 #include "SettingsFile.h"
-#include "SingleInstance.h"
 #include "StandaloneCore.h"
+#include "StandaloneStartup.h"
 #include "Win32DocumentDialogs.h"
 #include "win32/WindowsText.h"
 
@@ -43,53 +41,46 @@ public:
 
 private:
     HWND owner() const { return window_ ? window_->window() : nullptr; }
-    StandaloneCore::MessageBox box(UINT icon) const {
+    ShowMessage box(UINT icon) const {
         return [this, icon](const std::string& message, const std::string& caption) {
             MessageBoxW(owner(), windows_text::wide(message).c_str(),
                         windows_text::wide(caption).c_str(), MB_OK | icon);
         };
     }
     void showPreferences();
-    void editCommand(int id);
     void readManual();
 
-    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<Win32DocumentDialogs> dialogs_;
-    std::unique_ptr<StandaloneCore> core_;
+    std::unique_ptr<StandaloneStartup> startup_;
+    StandaloneCore* core_ = nullptr; // the startup's, once started
     std::unique_ptr<MainWindow> window_;
 };
 
 int Application::run() {
     // One instance at a time. The mutex and the raise event are named after
     // files in the settings folder.
-    const std::filesystem::path folder = settings_file::defaultFolder();
-    instance_ = std::make_unique<SingleInstance>(folder);
-    if (!instance_->claim()) return 0;
+    startup_ = std::make_unique<StandaloneStartup>(settings_file::defaultFolder());
+    if (!startup_->claim()) return 0;
 
-    core_ = std::make_unique<StandaloneCore>(folder);
-    installCorvaneEditor(core_->plugin());
     dialogs_ = std::make_unique<Win32DocumentDialogs>([this] { return owner(); });
-    core_->start([](int driver) { return std::make_unique<RtAudioBackend>(driver); },
-                 [](MidiInputQueue& queue) { return std::make_unique<RtMidiBackend>(queue); },
-                 {box(MB_ICONERROR), box(MB_ICONWARNING)}, *dialogs_,
-                 [this] {
-                     if (window_) window_->refreshEditor();
-                 });
-
-    instance_->listen();
+    StandaloneStartup::FrontEnd frontEnd;
+    frontEnd.boxes = {box(MB_ICONERROR), box(MB_ICONWARNING)};
+    frontEnd.dialogs = dialogs_.get();
+    frontEnd.loaded = [this] {
+        if (window_) window_->refreshEditor();
+    };
+    StandaloneCore& core = startup_->start(std::move(frontEnd));
+    core_ = &core;
 
     MainWindow::becomeDpiAware();
-    StandaloneCore& core = *core_;
-    MainWindow::Actions actions;
+    MainWindow::Actions actions = startup_->windowActions(
+        [this] {
+            if (window_) window_->endEditorGesture();
+        },
+        [this] {
+            if (window_) window_->refreshEditor();
+        });
     actions.preferences = [this] { showPreferences(); };
-    actions.shutdown = [&core] { core.shutdown(); };
-    actions.raiseRequested = [this] { return instance_->takeRaiseRequest(); };
-    actions.poll = [&core] { core.poll(); };
-    actions.document = [&core](int id) { core.documentCommand(id); };
-    actions.title = [&core] { return core.windowTitle(); };
-    actions.edit = [this](int id) { editCommand(id); };
-    actions.editState = [&core] { return core.editMenuState(); };
-    actions.gesture = [&core](bool begins) { core.gesture(begins); };
     actions.readManual = [this] { readManual(); };
     actions.cancelDialogs = [] { preferences_dialog::cancelNow(); };
     window_ = std::make_unique<MainWindow>(core.plugin(), std::move(actions));
@@ -102,7 +93,7 @@ int Application::run() {
     window_.reset();
     const std::string report = core.callbackReport();
     if (!report.empty()) std::cerr << report << std::endl;
-    instance_.reset();
+    startup_->releaseInstance();
     return status;
 }
 
@@ -114,12 +105,6 @@ void Application::showPreferences() {
         model.ok();
     else
         model.cancel();
-}
-
-void Application::editCommand(int id) {
-    if (!core_ || !window_) return;
-    window_->endEditorGesture();
-    if (core_->editCommand(id)) window_->refreshEditor();
 }
 
 void Application::readManual() {
