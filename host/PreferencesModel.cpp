@@ -4,8 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "DeviceSetup.h"
 #include "Drivers.h"
-#include "HostSession.h"
 #include "MidiBackend.h"
 #include "PreferencesIds.h"
 
@@ -32,8 +32,8 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
 
 } // namespace
 
-PreferencesModel::PreferencesModel(HostSession& session)
-    : session_(session), snapshot_(session.settings()), runningAtOpen_(session.audioRunning()) {
+PreferencesModel::PreferencesModel(DeviceSetup& setup)
+    : setup_(setup), snapshot_(setup.settings()), runningAtOpen_(setup.audioRunning()) {
     listAudioDevices();
     if (clock_) {
         // The server's facts are not an edit Cancel would have to undo.
@@ -41,7 +41,7 @@ PreferencesModel::PreferencesModel(HostSession& session)
         snapshot_.buffer = clock_->period;
     }
     listMidiPorts();
-    HostSettings& s = session_.settings();
+    HostSettings& s = setup_.settings();
     bool replaced = false;
     if (s.midiInput != kMidiOff && !contains(midiInputs_, s.midiInput)) {
         s.midiInput = kMidiOff;
@@ -51,25 +51,25 @@ PreferencesModel::PreferencesModel(HostSession& session)
         s.midiOutput = kMidiOff;
         replaced = true;
     }
-    if (replaced) session_.saveSettings();
+    if (replaced) setup_.saveSettings();
 }
 
 void PreferencesModel::listAudioDevices() {
     devices_.clear();
-    for (auto& d : session_.audioBackend().devices())
+    for (auto& d : setup_.audioBackend().devices())
         if (d.probed) devices_.push_back(std::move(d));
     // Under a server that fixes them, the rate and period shown are the
     // server's, and the settings take them.
-    clock_ = session_.audioBackend().serverClock();
+    clock_ = setup_.audioBackend().serverClock();
     if (clock_) {
-        session_.settings().sampleRate = clock_->sampleRate;
-        session_.settings().buffer = clock_->period;
+        setup_.settings().sampleRate = clock_->sampleRate;
+        setup_.settings().buffer = clock_->period;
     }
 }
 
 void PreferencesModel::listMidiPorts() {
-    midiInputs_ = session_.midi().inputPorts();
-    midiOutputs_ = session_.midi().outputPorts();
+    midiInputs_ = setup_.midi().inputPorts();
+    midiOutputs_ = setup_.midi().outputPorts();
 }
 
 const AudioDeviceInfo* PreferencesModel::device(const std::string& name) const {
@@ -86,20 +86,20 @@ std::vector<std::string> PreferencesModel::deviceNames(bool input) const {
 }
 
 const std::string& PreferencesModel::inputSide() const {
-    const HostSettings& s = session_.settings();
+    const HostSettings& s = setup_.settings();
     return s.driver == drivers::kLowLatency ? s.outputDevice : s.inputDevice;
 }
 
 std::vector<std::string> PreferencesModel::items(int id) const {
     const AudioDeviceInfo* in = device(inputSide());
-    const AudioDeviceInfo* out = device(session_.settings().outputDevice);
+    const AudioDeviceInfo* out = device(setup_.settings().outputDevice);
     const int inChannels = in ? in->inputChannels : 0;
     const int outChannels = out ? out->outputChannels : 0;
     switch (id) {
     case prefs::kDriver:
         return {drivers::kNames.begin(), drivers::kNames.end()};
     case prefs::kInputDevice:
-        return deviceNames(session_.settings().driver != drivers::kLowLatency);
+        return deviceNames(setup_.settings().driver != drivers::kLowLatency);
     case prefs::kOutputDevice:
         return deviceNames(false);
     case prefs::kBuffer: {
@@ -154,7 +154,7 @@ std::vector<std::string> PreferencesModel::items(int id) const {
 }
 
 int PreferencesModel::selection(int id) const {
-    const HostSettings& s = session_.settings();
+    const HostSettings& s = setup_.settings();
     switch (id) {
     case prefs::kDriver:
         return drivers::indexOf(s.driver);
@@ -188,10 +188,10 @@ int PreferencesModel::selection(int id) const {
 }
 
 bool PreferencesModel::enabled(int id) const {
-    const bool lowLatency = session_.settings().driver == drivers::kLowLatency;
+    const bool lowLatency = setup_.settings().driver == drivers::kLowLatency;
     if (id == prefs::kInputDevice) return !lowLatency;
     if (id == prefs::kBuffer || id == prefs::kSampleRate) return !clock_;
-    if (id == prefs::kConfig) return lowLatency && session_.audioBackend().hasControlPanel();
+    if (id == prefs::kConfig) return lowLatency && setup_.audioBackend().hasControlPanel();
     return true;
 }
 
@@ -199,7 +199,7 @@ void PreferencesModel::choose(int id, int index) {
     const auto list = items(id);
     if (index < 0 || index >= static_cast<int>(list.size())) return;
     const std::string& text = list[static_cast<std::size_t>(index)];
-    HostSettings& s = session_.settings();
+    HostSettings& s = setup_.settings();
     auto number = [&] {
         int value = 0;
         std::from_chars(text.data(), text.data() + text.size(), value);
@@ -210,7 +210,7 @@ void PreferencesModel::choose(int id, int index) {
         const int driver = drivers::kValues[static_cast<std::size_t>(index)];
         if (driver == s.driver) return;
         s.driver = driver;
-        session_.createAudioBackend();
+        setup_.createAudioBackend();
         listAudioDevices();
         const auto ins = deviceNames(true);
         const auto outs = deviceNames(false);
@@ -251,11 +251,11 @@ void PreferencesModel::choose(int id, int index) {
         break;
     case prefs::kMidiInput:
         s.midiInput = text;
-        session_.openMidiInput();
+        setup_.openMidiInput();
         break;
     case prefs::kMidiOutput:
         s.midiOutput = text;
-        session_.openMidiOutput();
+        setup_.openMidiOutput();
         break;
     case prefs::kMidiInputChannel:
         s.midiInputChannel = index;
@@ -269,27 +269,27 @@ void PreferencesModel::choose(int id, int index) {
 }
 
 void PreferencesModel::pressConfig() {
-    if (enabled(prefs::kConfig) && session_.audioBackend().streamRunning())
-        session_.audioBackend().showControlPanel();
+    if (enabled(prefs::kConfig) && setup_.audioBackend().streamRunning())
+        setup_.audioBackend().showControlPanel();
 }
 
 void PreferencesModel::apply() {
-    session_.startAudio(false);
+    setup_.startAudio(false);
 }
 
 void PreferencesModel::ok() {
-    const auto& running = session_.runningSettings();
-    if (!running || *running != session_.settings()) session_.startAudio();
-    session_.saveSettings(true);
+    const auto& running = setup_.runningSettings();
+    if (!running || *running != setup_.settings()) setup_.startAudio();
+    setup_.saveSettings(true);
 }
 
 void PreferencesModel::cancel() {
     // A stream that ran when the dialog opened and was closed since (by a driver
     // switch) is restarted even when the fields ended up as they were.
-    const bool streamLost = runningAtOpen_ && !session_.audioRunning();
-    if (session_.settings() == snapshot_ && !streamLost) return;
+    const bool streamLost = runningAtOpen_ && !setup_.audioRunning();
+    if (setup_.settings() == snapshot_ && !streamLost) return;
     // MIDI ports reopened while the dialog was open stay as they are.
-    session_.settings() = snapshot_;
-    session_.createAudioBackend();
-    session_.startAudio();
+    setup_.settings() = snapshot_;
+    setup_.createAudioBackend();
+    setup_.startAudio();
 }

@@ -7,7 +7,7 @@
 #include "AudioBackend.h"
 #include "HostSettings.h"
 
-class HostSession;
+class DeviceSetup;
 
 // What the Preferences dialog shows and does, without the toolkit: the
 // content, selection and enabled state of every list (addressed by control id,
@@ -17,7 +17,7 @@ class PreferencesModel {
 public:
     // Takes the snapshot that Cancel restores and lists the devices and ports.
     // A stored MIDI port that is not listed becomes "off" (file rewritten).
-    explicit PreferencesModel(HostSession& session);
+    explicit PreferencesModel(DeviceSetup& setup);
 
     std::vector<std::string> items(int id) const;
     // Index of the entry whose text equals the stored value, or -1.
@@ -44,7 +44,7 @@ private:
     // low-latency driver.
     const std::string& inputSide() const;
 
-    HostSession& session_;
+    DeviceSetup& setup_;
     HostSettings snapshot_;
     bool runningAtOpen_;
     std::vector<AudioDeviceInfo> devices_;

@@ -13,8 +13,8 @@
 
 #include "AlsaMessages.h"
 #include "Corvane.h"
+#include "DeviceSetup.h"
 #include "Drivers.h"
-#include "HostSession.h"
 #include "JackProbe.h"
 #include "MainFrame.h"
 #include "PreferencesDialog.h"
@@ -124,7 +124,7 @@ bool StandaloneApp::OnInit() {
     };
     // Audio that cannot start says what was tried, and leads into Preferences.
     frontEnd.audioProblem = [this](const std::string& message) {
-        wxMessageDialog dialog(frame_, wxString::FromUTF8(message), HostSession::kNoDeviceCaption,
+        wxMessageDialog dialog(frame_, wxString::FromUTF8(message), DeviceSetup::kNoDeviceCaption,
                                wxYES_NO | wxNO_DEFAULT | wxICON_ERROR);
         dialog.SetYesNoLabels("Open &Preferences...", "&Close");
         if (dialog.ShowModal() == wxID_YES) CallAfter([this] { showPreferences(); });
@@ -177,9 +177,9 @@ int StandaloneApp::OnExit() {
 }
 
 void StandaloneApp::showPreferences() {
-    HostSession* session = core_ ? core_->session() : nullptr;
-    if (session == nullptr) return;
-    PreferencesModel model(*session);
+    DeviceSetup* devices = core_ ? core_->devices() : nullptr;
+    if (devices == nullptr) return;
+    PreferencesModel model(*devices);
     PreferencesDialog dialog(frame_, model);
     preferences_ = &dialog;
     const int button = dialog.ShowModal();

@@ -45,21 +45,21 @@ const std::filesystem::path& StandaloneCore::folder() const {
     return store_->folder();
 }
 
-void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory& midi, Boxes boxes,
+void StandaloneCore::start(DeviceSetup::BackendFactory audio, const MidiFactory& midi, Boxes boxes,
                            DocumentDialogs& dialogs, std::function<void()> loaded) {
     midi_ = midi(*midiQueue_);
-    session_ = std::make_unique<HostSession>(*plugin_, *adapter_, std::move(audio), *midi_,
+    devices_ = std::make_unique<DeviceSetup>(*plugin_, *adapter_, std::move(audio), *midi_,
                                              store_.get(), std::move(boxes.error));
-    session_->setFirstStartDriver(firstStartDriver_);
-    session_->setAudioProblemBox(audioProblemBox_);
-    session_->loadSettings();
-    session_->createAudioBackend();
-    session_->openMidiInput();
+    devices_->setFirstStartDriver(firstStartDriver_);
+    devices_->setAudioProblemBox(audioProblemBox_);
+    devices_->loadSettings();
+    devices_->createAudioBackend();
+    devices_->openMidiInput();
     // Corvane sends no MIDI: no output port is opened (the stored choice stays in the file).
     plugin_->parameterReset();
     // The state New returns to: the start-up defaults, before any session.
     const std::string defaults = plugin_->saveState();
-    session_->startAudio();
+    devices_->startAudio();
 
     // The last session comes back after the stream has started, so that the
     // stream's own reset does not undo any of it.
@@ -78,7 +78,7 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
 }
 
 void StandaloneCore::poll() {
-    if (session_) session_->checkStream();
+    if (devices_) devices_->checkStream();
     if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
     reportLostMidi();
 }
@@ -195,7 +195,7 @@ void StandaloneCore::shutdown() {
     history_.reset();
     document_.reset();
     // Audio and MIDI stop before the instrument goes away.
-    session_.reset();
+    devices_.reset();
     midi_.reset();
 }
 

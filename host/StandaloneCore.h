@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "HostSession.h"
+#include "DeviceSetup.h"
 #include "ShowMessage.h"
 
 class BlockAdapter;
@@ -57,8 +57,8 @@ public:
     // Before start(): audio that cannot start is told through this box, which
     // may offer Preferences (none: the error box); a first start tries this
     // driver (none: the settings file's default).
-    void setAudioProblemBox(HostSession::AudioProblemBox box) { audioProblemBox_ = std::move(box); }
-    void setFirstStartDriver(HostSession::FirstStartDriver choose) {
+    void setAudioProblemBox(DeviceSetup::AudioProblemBox box) { audioProblemBox_ = std::move(box); }
+    void setFirstStartDriver(DeviceSetup::FirstStartDriver choose) {
         firstStartDriver_ = std::move(choose);
     }
 
@@ -66,10 +66,10 @@ public:
     // and the MIDI ports, the parameter reset, the audio stream, the last
     // session, the document commands and the history. `loaded` runs after a
     // File command loaded a whole state (for the editor to follow it).
-    void start(HostSession::BackendFactory audio, const MidiFactory& midi, Boxes boxes,
+    void start(DeviceSetup::BackendFactory audio, const MidiFactory& midi, Boxes boxes,
                DocumentDialogs& dialogs, std::function<void()> loaded);
     // Null before start() and after shutdown().
-    HostSession* session() { return session_.get(); }
+    DeviceSetup* devices() { return devices_.get(); }
 
     // Polled every 100 ms: a stream that ended by itself, session writes.
     void poll();
@@ -120,12 +120,12 @@ private:
     std::unique_ptr<ComputerKeyboard> keyboard_;
     std::unique_ptr<TapTempo> taps_;
     int resumeMode_; // the sync switch Space returns to from STOP
-    HostSession::AudioProblemBox audioProblemBox_;
-    HostSession::FirstStartDriver firstStartDriver_;
+    DeviceSetup::AudioProblemBox audioProblemBox_;
+    DeviceSetup::FirstStartDriver firstStartDriver_;
     std::unique_ptr<BlockAdapter> adapter_;
     std::unique_ptr<CallbackTimer> callbackTimer_;
     std::unique_ptr<MidiBackend> midi_;
-    std::unique_ptr<HostSession> session_;
+    std::unique_ptr<DeviceSetup> devices_;
     std::unique_ptr<SessionKeeper> keeper_;
     std::unique_ptr<DocumentCommands> document_;
     std::unique_ptr<EditHistory> history_;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "HostSession.h"
+#include "DeviceSetup.h"
 #include "SingleInstance.h"
 #include "StandaloneCore.h"
 #include "WindowActions.h"
@@ -23,8 +23,8 @@ public:
         DocumentDialogs* dialogs = nullptr;
         std::function<void()> loaded; // a File command loaded a whole state
         // Optional (StandaloneCore::setAudioProblemBox, setFirstStartDriver).
-        HostSession::AudioProblemBox audioProblem;
-        HostSession::FirstStartDriver firstStartDriver;
+        DeviceSetup::AudioProblemBox audioProblem;
+        DeviceSetup::FirstStartDriver firstStartDriver;
     };
 
     // The settings, the lock and the session live in `folder`.

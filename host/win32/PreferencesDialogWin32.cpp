@@ -10,9 +10,9 @@
 namespace {
 
 // The lists of Corvane.rc; MIDI has an input only (as on Linux).
-constexpr std::array kLists{prefs::kDriver,    prefs::kInputDevice, prefs::kOutputDevice,
-                            prefs::kBuffer,    prefs::kSampleRate,  prefs::kInput1,
-                            prefs::kInput2,    prefs::kOutput1,     prefs::kOutput2,
+constexpr std::array kLists{prefs::kDriver,    prefs::kInputDevice,     prefs::kOutputDevice,
+                            prefs::kBuffer,    prefs::kSampleRate,      prefs::kInput1,
+                            prefs::kInput2,    prefs::kOutput1,         prefs::kOutput2,
                             prefs::kMidiInput, prefs::kMidiInputChannel};
 
 HWND openDialog = nullptr;

@@ -11,7 +11,7 @@
 
 #include "Corvane.h"
 #include "CorvaneLayout.h"
-#include "HostSession.h"
+#include "DeviceSetup.h"
 #include "MainWindow.h"
 #include "ManualFile.h"
 #include "PreferencesDialogWin32.h"
@@ -98,9 +98,9 @@ int Application::run() {
 }
 
 void Application::showPreferences() {
-    HostSession* session = core_ ? core_->session() : nullptr;
-    if (session == nullptr || !window_) return;
-    PreferencesModel model(*session);
+    DeviceSetup* devices = core_ ? core_->devices() : nullptr;
+    if (devices == nullptr || !window_) return;
+    PreferencesModel model(*devices);
     if (preferences_dialog::show(window_->window(), model) == prefs::kOk)
         model.ok();
     else

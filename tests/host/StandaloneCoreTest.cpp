@@ -69,8 +69,8 @@ TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
             },
             [](MidiInputQueue&) { return std::make_unique<FakeMidi>(); }, {box, box}, dialogs,
             [&loads] { ++loads; });
-        ASSERT_NE(core.session(), nullptr);
-        EXPECT_TRUE(core.session()->audioRunning());
+        ASSERT_NE(core.devices(), nullptr);
+        EXPECT_TRUE(core.devices()->audioRunning());
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_NE(read(folder / "settings.ini").find("outdev=card"), std::string::npos);
         EXPECT_EQ(core.plugin().param(param::kCutOff)->value(), 1500.0) << "session not restored";
@@ -108,7 +108,7 @@ TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
         const std::string made = core.plugin().saveState();
         core.shutdown();
         EXPECT_EQ(read(folder / "session.corvane"), made);
-        EXPECT_EQ(core.session(), nullptr);
+        EXPECT_EQ(core.devices(), nullptr);
         EXPECT_EQ(deviceLog, (std::vector<std::string>{"start card", "stop"}));
         core.shutdown(); // a second time does nothing
         EXPECT_EQ(read(folder / "session.corvane"), made);

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "BlockAdapter.h"
+#include "DeviceSetup.h"
 #include "Drivers.h"
 #include "FakeDevices.h"
-#include "HostSession.h"
 #include "MidiInputQueue.h"
 #include "PreferencesModel.h"
 #include "SettingsFile.h"
@@ -41,7 +41,7 @@ protected:
     void makeSession(const fs::path& folder) {
         session_.reset();
         store_ = std::make_unique<SettingsStore>(folder);
-        session_ = std::make_unique<HostSession>(
+        session_ = std::make_unique<DeviceSetup>(
             plugin_, adapter_,
             [this](int) {
                 auto b = std::make_unique<FakeAudioBackend>(driver_);
@@ -79,7 +79,7 @@ protected:
     FakeAudioBackend* current_ = nullptr;
     FakeMidi midi_;
     std::vector<Box> boxes_;
-    std::unique_ptr<HostSession> session_;
+    std::unique_ptr<DeviceSetup> session_;
 };
 
 } // namespace
@@ -96,8 +96,8 @@ TEST_F(SessionFaults, StreamEndingByItselfIsReportedOnceAndOkStartsItAgain) {
     for (int poll = 0; poll < 10; ++poll)
         EXPECT_FALSE(session_->checkStream());
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, HostSession::kNoDeviceCaption);
-    EXPECT_EQ(boxes_[0].message, HostSession::kStreamLostMessage);
+    EXPECT_EQ(boxes_[0].caption, DeviceSetup::kNoDeviceCaption);
+    EXPECT_EQ(boxes_[0].message, DeviceSetup::kStreamLostMessage);
 
     // The server is back; OK in Preferences (nothing edited) starts audio.
     {
@@ -146,7 +146,7 @@ TEST_F(SessionFaults, FailedWritesAreShownOnceUnlessTheUserAskedForThem) {
     startUp();
     // Start-up writes twice (every start, then the device fallback): one box.
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, HostSession::kSettingsCaption);
+    EXPECT_EQ(boxes_[0].caption, DeviceSetup::kSettingsCaption);
     EXPECT_NE(boxes_[0].message.find(store_->filePath().string()), std::string::npos)
         << boxes_[0].message;
     EXPECT_TRUE(session_->audioRunning()) << "the program goes on";

@@ -1,4 +1,4 @@
-#include "HostSession.h"
+#include "DeviceSetup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,18 +10,18 @@
 #include "MidiBackend.h"
 #include "SettingsFile.h"
 
-HostSession::HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
+DeviceSetup::DeviceSetup(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
                          MidiBackend& midi, const SettingsStore* store, ShowMessage messageBox)
     : plugin_(plugin), adapter_(adapter), makeBackend_(std::move(makeBackend)), midi_(midi),
       store_(store), messageBox_(std::move(messageBox)) {}
 
-HostSession::~HostSession() {
+DeviceSetup::~DeviceSetup() {
     stopAudio();
     midi_.closeInput();
     midi_.closeOutput();
 }
 
-void HostSession::loadSettings() {
+void DeviceSetup::loadSettings() {
     if (store_ == nullptr) return;
     std::error_code ec;
     firstStart_ = !std::filesystem::exists(store_->filePath(), ec);
@@ -34,19 +34,19 @@ void HostSession::loadSettings() {
         reportSaveFailure(reason, false);
 }
 
-std::string HostSession::driverName() const {
+std::string DeviceSetup::driverName() const {
     const int index = drivers::indexOf(live_.driver);
     return index >= 0 ? drivers::kNames[static_cast<std::size_t>(index)] : "the audio driver";
 }
 
-void HostSession::reportAudioProblem(const std::string& message) {
+void DeviceSetup::reportAudioProblem(const std::string& message) {
     if (audioProblemBox_)
         audioProblemBox_(message);
     else
         messageBox_(message, kNoDeviceCaption);
 }
 
-void HostSession::saveSettings(bool userRequested) {
+void DeviceSetup::saveSettings(bool userRequested) {
     if (store_ == nullptr) return;
     std::string reason;
     if (store_->save(live_, &reason))
@@ -55,7 +55,7 @@ void HostSession::saveSettings(bool userRequested) {
         reportSaveFailure(reason, userRequested);
 }
 
-void HostSession::reportSaveFailure(const std::string& reason, bool userRequested) {
+void DeviceSetup::reportSaveFailure(const std::string& reason, bool userRequested) {
     // Every automatic write (start, fallbacks) would fail the same way; one box is enough.
     if (saveFailureShown_ && !userRequested) return;
     saveFailureShown_ = true;
@@ -66,7 +66,7 @@ void HostSession::reportSaveFailure(const std::string& reason, bool userRequeste
                 kSettingsCaption);
 }
 
-void HostSession::createAudioBackend() {
+void DeviceSetup::createAudioBackend() {
     stopAudio();
     backend_.reset();
     // A driver this build lacks (ASIO on Windows) becomes the everyday one.
@@ -77,12 +77,12 @@ void HostSession::createAudioBackend() {
     backend_ = makeBackend_(live_.driver);
 }
 
-void HostSession::stopAudio() {
+void DeviceSetup::stopAudio() {
     if (backend_) backend_->stopStream();
     running_.reset();
 }
 
-bool HostSession::resolveAudioDevices() {
+bool DeviceSetup::resolveAudioDevices() {
     std::vector<std::string> names;
     for (const auto& device : backend_->devices())
         names.push_back(device.name);
@@ -114,7 +114,7 @@ bool HostSession::resolveAudioDevices() {
     return ok;
 }
 
-void HostSession::followServerRate(bool write) {
+void DeviceSetup::followServerRate(bool write) {
     if (live_.driver != drivers::kLowLatency) return;
     if (const auto clock = backend_->serverClock()) {
         if (clock->sampleRate == live_.sampleRate && clock->period == live_.buffer) return;
@@ -133,7 +133,7 @@ void HostSession::followServerRate(bool write) {
     }
 }
 
-bool HostSession::startAudio(bool writeRate) {
+bool DeviceSetup::startAudio(bool writeRate) {
     stopAudio();
     if (!backend_) createAudioBackend();
     if (!resolveAudioDevices()) {
@@ -164,7 +164,7 @@ bool HostSession::startAudio(bool writeRate) {
     return true;
 }
 
-bool HostSession::checkStream() {
+bool DeviceSetup::checkStream() {
     if (!running_ || !backend_ || backend_->streamRunning()) return false;
     // The driver ended the stream (its server quit, the device went away).
     // Closing what is left makes the next start a fresh one.
@@ -174,7 +174,7 @@ bool HostSession::checkStream() {
     return true;
 }
 
-void HostSession::openMidiInput() {
+void DeviceSetup::openMidiInput() {
     midi_.closeInput();
     if (live_.midiInput == kMidiOff) return;
     const auto ports = midi_.inputPorts();
@@ -187,7 +187,7 @@ void HostSession::openMidiInput() {
         std::cerr << "Corvane: cannot open the MIDI input " << live_.midiInput << '\n';
 }
 
-void HostSession::openMidiOutput() {
+void DeviceSetup::openMidiOutput() {
     midi_.closeOutput();
     if (live_.midiOutput == kMidiOff) return;
     const auto ports = midi_.outputPorts();

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "BlockAdapter.h"
+#include "DeviceSetup.h"
 #include "Drivers.h"
 #include "FakeDevices.h"
-#include "HostSession.h"
 #include "IniDocument.h"
 #include "MidiInputQueue.h"
 #include "OwnMidiPorts.h"
@@ -50,7 +50,7 @@ protected:
         midi_.ins = {"Keys:port 0", "Pads:port 0"};
         midi_.outs = {"Synth:in"};
         alsa_.log = jack_.log = &log_;
-        session_ = std::make_unique<HostSession>(
+        session_ = std::make_unique<DeviceSetup>(
             plugin_, adapter_, [this](int driver) { return makeBackend(driver); }, midi_, &*store_,
             [this](const std::string& m, const std::string& c) { boxes_.push_back(c + ": " + m); });
     }
@@ -97,7 +97,7 @@ protected:
     FakeAudioBackend* current_ = nullptr;
     int backendsMade_ = 0;
     FakeMidi midi_;
-    std::unique_ptr<HostSession> session_;
+    std::unique_ptr<DeviceSetup> session_;
 };
 
 } // namespace

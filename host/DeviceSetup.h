@@ -17,7 +17,7 @@ class SettingsStore;
 // The standalone host's device state: the live settings, the record the
 // running stream was opened with, the audio driver and the MIDI ports, and the
 // rules that resolve stored names to real devices. User-interface thread only.
-class HostSession {
+class DeviceSetup {
 public:
     using BackendFactory = std::function<std::unique_ptr<AudioBackend>(int driver)>;
 
@@ -38,11 +38,11 @@ public:
     using FirstStartDriver = std::function<int()>;
 
     // store may be null: nothing is then read or written.
-    HostSession(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
+    DeviceSetup(IPlugAPP& plugin, BlockAdapter& adapter, BackendFactory makeBackend,
                 MidiBackend& midi, const SettingsStore* store, ShowMessage messageBox);
-    ~HostSession();
-    HostSession(const HostSession&) = delete;
-    HostSession& operator=(const HostSession&) = delete;
+    ~DeviceSetup();
+    DeviceSetup(const DeviceSetup&) = delete;
+    DeviceSetup& operator=(const DeviceSetup&) = delete;
 
     // The settings Preferences edits.
     HostSettings& settings() { return live_; }
