@@ -121,7 +121,8 @@ void X11EditorView::processEvents() {
                 IRect::fromSize(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
             break;
         case ButtonPress:
-            pressed(e.xbutton.button, e.xbutton.time, e.xbutton.x, e.xbutton.y, e.xbutton.state);
+            buttonPressed(e.xbutton.button, e.xbutton.time, e.xbutton.x, e.xbutton.y,
+                          e.xbutton.state);
             break;
         case ButtonRelease:
             if (e.xbutton.button == Button1)
@@ -154,8 +155,8 @@ uint32_t X11EditorView::toPixel(const uint8_t* rgba) const {
            (uint32_t{rgba[2]} << blueShift_) | opaque_;
 }
 
-void X11EditorView::pressed(unsigned int button, unsigned long time, int x, int y,
-                            unsigned int state) {
+void X11EditorView::buttonPressed(unsigned int button, unsigned long time, int x, int y,
+                                  unsigned int state) {
     if (button == Button4 || button == Button5) {
         ViewEvent e = event(ViewEvent::Kind::Wheel, x, y, state);
         e.wheel = button == Button4 ? 1.0 : -1.0;

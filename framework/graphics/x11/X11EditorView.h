@@ -59,7 +59,7 @@ private:
     void put(const IRect& area);
     void flush();
     uint32_t toPixel(const uint8_t* rgba) const;
-    void pressed(unsigned int button, unsigned long time, int x, int y, unsigned int state);
+    void buttonPressed(unsigned int button, unsigned long time, int x, int y, unsigned int state);
 
     IGraphics& editor_;
     EditorHost host_;
