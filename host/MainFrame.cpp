@@ -240,7 +240,10 @@ void MainFrame::onKey(wxKeyEvent& event, bool down) {
     int key = code;
     if (code == WXK_NUMPAD_SUBTRACT || code == WXK_SUBTRACT) key = '-';
     if (code == WXK_NUMPAD_ADD || code == WXK_ADD || code == '+') key = '=';
-    if (window_keys::handle(actions_, special, key, down, event.IsAutoRepeat(), event.ShiftDown(),
+    // The repeat flag is read where it counts only, on Space and Enter going
+    // down: wx leaves it undefined on a release.
+    const bool repeat = down && special != Special::None && event.IsAutoRepeat();
+    if (window_keys::handle(actions_, special, key, down, repeat, event.ShiftDown(),
                             [this] { refreshEditor(); }))
         return;
     event.Skip();

@@ -40,7 +40,8 @@ namespace window_keys {
 
 enum class Special { None, Enter, Space };
 
-// A key went down (repeat: the system repeats a held key) or up. `character`
+// A key went down (repeat: the system repeats a held key; it matters for
+// Space and Enter only, the piano ignores repeats itself) or up. `character`
 // is the key's character, upper case for letters ('Z', '2', ',', '-', '=').
 // `refreshEditor` runs when the editor must follow (the Tempo knob, the sync
 // buttons). True when the key was the window's.
