@@ -260,7 +260,7 @@ void MainWindow::command(int id) {
         if (actions_.preferences) actions_.preferences();
         return;
     case menu_ids::kQuit:
-        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        quitAsked();
         return;
     case menu_ids::kAbout: {
         MessageBoxW(hwnd_, windows_text::wide(StandaloneCore::aboutText()).c_str(), L"Corvane",
@@ -288,6 +288,15 @@ void MainWindow::command(int id) {
             actions_.openExample(examples_[static_cast<std::size_t>(id - kFirstExampleId)]);
         return;
     }
+}
+
+void MainWindow::quitAsked() {
+    // The user's close (the close box, File > Quit, Ctrl+Q) asks about
+    // unsaved changes first. A close request from outside (WM_CLOSE alone:
+    // the console's Ctrl+C, taskkill) does not, as a signal does not on
+    // Linux: the session keeps every change.
+    if (actions_.mayClose && !actions_.mayClose()) return;
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
 void MainWindow::close() {
@@ -352,6 +361,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         applyDpi(HIWORD(wParam));
         return 0;
     }
+    case WM_SYSCOMMAND:
+        // The close box and Alt+F4 (during a dialog the window is disabled
+        // and they do not reach it).
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            quitAsked();
+            return 0;
+        }
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_CLOSE:
         // A close request during a modal dialog or message box (a console
         // Ctrl+C, taskkill) cancels Preferences and waits for the box.

@@ -49,6 +49,8 @@ private:
     void applyDpi(UINT dpi);
     void fitToEditor(int width, int height, bool centre);
     void command(int id);
+    // The user asked to quit: closes once unsaved changes are settled.
+    void quitAsked();
     void close();
 
     IPlugAPP& plugin_;
