@@ -9,6 +9,7 @@
 #include "HostSession.h"
 
 class BlockAdapter;
+class StepTrace;
 class CallbackTimer;
 class ComputerKeyboard;
 class TapTempo;
@@ -124,6 +125,7 @@ private:
     HostSession::FirstStartDriver firstStartDriver_;
     std::unique_ptr<BlockAdapter> adapter_;
     std::unique_ptr<CallbackTimer> callbackTimer_;
+    std::unique_ptr<StepTrace> stepTrace_; // with CORVANE_STEP_TRACE=1
     std::unique_ptr<MidiBackend> midi_;
     std::unique_ptr<HostSession> session_;
     std::unique_ptr<SessionKeeper> keeper_;
