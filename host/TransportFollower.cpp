@@ -24,7 +24,9 @@ double TransportFollower::quarterPosition(const TransportReading& r, double& bar
 }
 
 bool TransportFollower::sameSegment(const TransportReading& r) const {
-    return known_ && r.beatsPerMinute == last_.beatsPerMinute &&
+    // Only a rolling transport tells more from cycle to cycle: a standing
+    // one repeats its reading, and one that starts stands on its reading.
+    return known_ && r.rolling && last_.rolling && r.beatsPerMinute == last_.beatsPerMinute &&
            r.beatsPerBar == last_.beatsPerBar && r.beatType == last_.beatType &&
            r.ticksPerBeat == last_.ticksPerBeat && r.frame >= last_.frame;
 }
@@ -59,11 +61,9 @@ HostTimeInfo TransportFollower::follow(const TransportReading& reading, double s
     double high = reported + tick;
     bool narrowed = false;
     if (sameSegment(reading)) {
-        // Where the last interval has moved to by this cycle; a stopped
-        // transport has not moved.
-        const double moved = last_.rolling ? static_cast<double>(reading.frame - last_.frame) *
-                                                 info.tempo / (60.0 * sampleRate)
-                                           : 0.0;
+        // Where the last interval has moved to by this cycle.
+        const double moved =
+            static_cast<double>(reading.frame - last_.frame) * info.tempo / (60.0 * sampleRate);
         double fromLow = std::max(low, low_ + moved);
         double fromHigh = std::min(high, high_ + moved);
         // A master on a tick's very edge leaves an interval of no width,
@@ -83,7 +83,7 @@ HostTimeInfo TransportFollower::follow(const TransportReading& reading, double s
     info.hasBeatPosition = true;
     // A first reading is taken at its tick's start: a transport that starts
     // or is located on a bar or a beat stands exactly there, and its first
-    // step sounds at once. Later the middle of what the readings allow.
+    // step sounds at once. Rolling on, the middle of what the readings allow.
     info.beatPosition = narrowed ? 0.5 * (low + high) : low;
     info.hasBarStart = true;
     // The middle of the reported tick may already lie in the next bar.

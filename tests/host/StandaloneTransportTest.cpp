@@ -208,10 +208,11 @@ TEST_F(StandaloneWithTransport,
     // narrowed the position down (half a second later).
     const double fresh = 0.5 * kRate * 60.0 / 120.0 / 1920.0 + 1.0;
     auto judge = [&](const std::vector<TracedStep>& run, int64_t runStart, const char* what) {
-        // Every line from the run's first step to its last has its step.
+        // Every line from where the run starts to its last step has its
+        // step: on the song's start (a line) the first step sounds at once.
         std::vector<HostTransportModel::Line> expected;
         for (const auto& l : lines)
-            if (l.frame >= static_cast<double>(run.front().frame) - fresh &&
+            if (l.frame >= static_cast<double>(runStart) &&
                 l.frame <= static_cast<double>(run.back().frame) + fresh)
                 expected.push_back(l);
         ASSERT_EQ(run.size(), expected.size()) << what;

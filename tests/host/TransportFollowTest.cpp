@@ -206,6 +206,10 @@ std::vector<Scene> scenes() {
           {cycleStart(3.0), true, cycleStart(2.0) * 2.0 / kRate, 120.0},
           {cycleStart(4.5), false, 7.0, 120.0},
           {cycleStart(5.0), true, 16.5, 120.0}}},
+        // Standing on bar 2 for a second, then rolling: bar 2's step at once.
+        {"stopped on bar 2, then rolling",
+         3.0,
+         {{0, false, 4.0, 120.0}, {cycleStart(1.0), true, 4.0, 120.0}}},
         {"3/4 at 100", 5.0, {{0, true, 0.0, 100.0, 0.0, 3, 4, 0.0}}},
         // Frames only: the "Tempo" knob's 120 bpm.
         {"frames only", 4.0, {{0, true, 0.0, 120.0}}, false},
