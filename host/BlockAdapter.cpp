@@ -9,6 +9,7 @@
 void BlockAdapter::prepare(double sampleRate) {
     driver_.prepare(sampleRate);
     follower_.reset();
+    lastCallFrames_ = 0;
     blockUnreported_ = false;
     if (observer_ != nullptr) observer_->streamReset();
 }
@@ -31,22 +32,24 @@ void BlockAdapter::render(float* interleaved, int frameCount, int channelCount) 
                    frameCount);
 }
 
-HostTimeInfo BlockAdapter::readTransport() {
+HostTimeInfo BlockAdapter::readTransport(int frameCount) {
     IPlugAPP& plugin = driver_.plugin();
     TransportReading reading;
+    const int64_t since = lastCallFrames_;
+    lastCallFrames_ = frameCount;
     if (!transport_->read(reading)) {
         follower_.reset();
         return HostTimeInfo{}; // no transport: stopped, no position
     }
     const IParam* tempo = tempoParameter_ >= 0 ? plugin.param(tempoParameter_) : nullptr;
     return follower_.follow(reading, plugin.sampleRate(),
-                            tempo != nullptr ? tempo->value() : HostTimeInfo{}.tempo);
+                            tempo != nullptr ? tempo->value() : HostTimeInfo{}.tempo, since);
 }
 
 void BlockAdapter::renderFrames(float* interleaved, int frameCount, int channelCount) {
     IPlugAPP& plugin = driver_.plugin();
     const bool timed = transport_ != nullptr;
-    const HostTimeInfo callTime = timed ? readTransport() : HostTimeInfo{};
+    const HostTimeInfo callTime = timed ? readTransport(frameCount) : HostTimeInfo{};
     // The callback frame the next new block starts on.
     int blockStart = driver_.framesBeforeNextBlock();
     driver_.pull(interleaved, frameCount, channelCount, [&] {

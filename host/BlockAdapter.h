@@ -63,7 +63,7 @@ public:
 
 private:
     void renderFrames(float* interleaved, int frameCount, int channelCount);
-    HostTimeInfo readTransport();
+    HostTimeInfo readTransport(int frameCount);
 
     HostDriver driver_;
     MidiInputQueue& midi_;
@@ -72,6 +72,7 @@ private:
     TransportSource* transport_ = nullptr;
     int tempoParameter_ = -1;
     TransportFollower follower_;
+    int64_t lastCallFrames_ = 0; // the length of the device callback before this one
     BlockObserver* observer_ = nullptr;
     bool blockUnreported_ = false; // a block was rendered the observer has not been told of
 };

@@ -32,7 +32,7 @@ bool TransportFollower::sameSegment(const TransportReading& r) const {
 }
 
 HostTimeInfo TransportFollower::follow(const TransportReading& reading, double sampleRate,
-                                       double fallbackTempo) {
+                                       double fallbackTempo, int64_t framesSinceLast) {
     HostTimeInfo info;
     info.transportRunning = reading.rolling;
     info.samplePosition = reading.frame >= 0 ? static_cast<double>(reading.frame) : -1.0;
@@ -60,7 +60,9 @@ HostTimeInfo TransportFollower::follow(const TransportReading& reading, double s
     double low = reported;
     double high = reported + tick;
     bool narrowed = false;
-    if (sameSegment(reading)) {
+    // Frames that did not run on as played: a locate (or cycles lost), and
+    // the reading stands on its own.
+    if (sameSegment(reading) && reading.frame - last_.frame == framesSinceLast) {
         // Where the last interval has moved to by this cycle.
         const double moved =
             static_cast<double>(reading.frame - last_.frame) * info.tempo / (60.0 * sampleRate);
@@ -73,7 +75,18 @@ HostTimeInfo TransportFollower::follow(const TransportReading& reading, double s
             low = fromLow;
             high = fromHigh;
             narrowed = true;
+            passedOver_ = false;
+        } else if (!passedOver_) {
+            // The master's glitch, not a locate: the running interval stands.
+            low = low_ + moved;
+            high = high_ + moved;
+            narrowed = true;
+            passedOver_ = true;
+        } else {
+            passedOver_ = false;
         }
+    } else {
+        passedOver_ = false;
     }
     known_ = true;
     last_ = reading;

@@ -14,8 +14,13 @@
 // the interval a cycle allows, moved on by the frames to the next cycle at the
 // tempo, must also contain the next one's, so the intersection of the
 // intervals pins the position to well within a frame after a few cycles.
-// A reading the interval cannot hold (a locate, a new tempo or signature)
-// starts afresh from its own tick.
+// A locate (the frame did not run on as played), a new tempo or signature,
+// and a reading the interval cannot hold start afresh from the reading's
+// tick, but for one case: a master that missed a
+// cycle (it was not finished in time, an xrun) leaves its previous cycle's
+// bar/beat/tick beside the new frame. A single reading off the running
+// interval while the frames ran on as played is taken for that and passed
+// over; a second one in a row starts afresh.
 //
 // Without bar/beat/tick the position is the transport's frame at the "Tempo"
 // the caller passes (a bar of four beats), as for a plug-in host that sends
@@ -24,7 +29,11 @@
 // Threads: audio thread only; no allocation.
 class TransportFollower {
 public:
-    HostTimeInfo follow(const TransportReading& reading, double sampleRate, double fallbackTempo);
+    // framesSinceLast: the frames played since the last reading (the last
+    // device callback's length), which tells a running transport from one
+    // that was located.
+    HostTimeInfo follow(const TransportReading& reading, double sampleRate, double fallbackTempo,
+                        int64_t framesSinceLast);
     // A new stream: nothing learnt so far holds.
     void reset() { known_ = false; }
 
@@ -42,6 +51,7 @@ private:
 
     bool known_ = false;
     TransportReading last_;
-    double low_ = 0.0; // quarter notes: where the transport can be at last_.frame
+    bool passedOver_ = false; // the last reading was off the interval and passed over
+    double low_ = 0.0;        // quarter notes: where the transport can be at last_.frame
     double high_ = 0.0;
 };

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <jack/jack.h>
 #include <jack/transport.h>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -31,6 +32,7 @@ public:
         client_ = jack_client_open("corvane-test-master", JackNoStartServer, &status);
         if (client_ == nullptr) return;
         ok_ = jack_set_timebase_callback(client_, 0, &TimebaseMaster::fill, this) == 0 &&
+              jack_set_xrun_callback(client_, &TimebaseMaster::xrun, this) == 0 &&
               jack_activate(client_) == 0;
     }
     ~TimebaseMaster() {
@@ -58,8 +60,20 @@ public:
         return static_cast<int64_t>(std::ceil(hi));
     }
     jack_nframes_t frame() { return jack_get_current_transport_frame(client_); }
+    // Transport frames at which the server reported an xrun.
+    std::vector<int64_t> xruns() {
+        const std::lock_guard<std::mutex> lock(xrunsLock_);
+        return xruns_;
+    }
 
 private:
+    static int xrun(void* self) {
+        auto* master = static_cast<TimebaseMaster*>(self);
+        const std::lock_guard<std::mutex> lock(master->xrunsLock_);
+        master->xruns_.push_back(jack_get_current_transport_frame(master->client_));
+        return 0;
+    }
+
     static void fill(jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int,
                      void* self) {
         const auto& model = static_cast<TimebaseMaster*>(self)->model_;
@@ -79,6 +93,8 @@ private:
     const HostTransportModel& model_;
     jack_client_t* client_ = nullptr;
     bool ok_ = false;
+    std::mutex xrunsLock_;
+    std::vector<int64_t> xruns_;
 };
 
 struct TracedStep {
@@ -205,7 +221,18 @@ TEST_F(StandaloneWithTransport,
     const auto lines = model.lines(locateFrame + 10 * 96000);
     // Half a tick at 120 bpm, and the frame: right after a start, a tempo
     // change or a locate; within a frame once the master's ticks have
-    // narrowed the position down (half a second later).
+    // narrowed the position down (half a second later). An xrun on the
+    // loaded machine can cost the master more than one cycle, after which
+    // the position is narrowed down afresh: lines in the half second after
+    // one count as just after a change.
+    const std::vector<int64_t> xruns = master_->xruns();
+    RecordProperty("xruns", std::to_string(xruns.size()));
+    auto nearXrun = [&](double frame) {
+        return std::any_of(xruns.begin(), xruns.end(), [&](int64_t x) {
+            return frame >= static_cast<double>(x) - 512.0 &&
+                   frame - static_cast<double>(x) < 24000.0;
+        });
+    };
     const double fresh = 0.5 * kRate * 60.0 / 120.0 / 1920.0 + 1.0;
     auto judge = [&](const std::vector<TracedStep>& run, int64_t runStart, const char* what) {
         // Every line from where the run starts to its last step has its
@@ -218,7 +245,8 @@ TEST_F(StandaloneWithTransport,
         ASSERT_EQ(run.size(), expected.size()) << what;
         for (std::size_t k = 0; k < run.size(); ++k) {
             const double off = std::fabs(static_cast<double>(run[k].frame) - expected[k].frame);
-            const bool settled = expected[k].frame - static_cast<double>(runStart) >= 24000.0 &&
+            const bool settled = !nearXrun(expected[k].frame) &&
+                                 expected[k].frame - static_cast<double>(runStart) >= 24000.0 &&
                                  std::fabs(expected[k].frame - kTempoChangeFrame) >= 1.0 &&
                                  (expected[k].frame < kTempoChangeFrame ||
                                   expected[k].frame - kTempoChangeFrame >= 24000.0);

@@ -49,7 +49,8 @@ TEST(TransportFollower, WholeTicksOfAMasterNarrowDownToWithinAFrame) {
         for (int cycle = 0; cycle < 400; ++cycle) {
             const int64_t frame = static_cast<int64_t>(cycle) * c.period;
             const auto truth = model.at(frame);
-            const HostTimeInfo info = follower.follow(timebaseReading(truth, frame), kRate, 99.0);
+            const HostTimeInfo info =
+                follower.follow(timebaseReading(truth, frame), kRate, 99.0, c.period);
             ASSERT_TRUE(info.hasBeatPosition && info.hasBarStart && info.transportRunning);
             EXPECT_NEAR(info.tempo, c.tempo, 1e-9) << c.what;
             EXPECT_EQ(info.beatsPerBar, c.beatsPerBar);
@@ -79,11 +80,12 @@ TEST(TransportFollower, CyclesOfWholeTicksStayWithinHalfATickAFractionalTickIsEx
     for (int64_t frame = 0; frame < at(1.0); frame += 100) {
         const auto truth = model.at(frame);
         TransportReading r = timebaseReading(truth, frame);
-        EXPECT_LE(std::fabs(whole.follow(r, kRate, 99.0).beatPosition - truth.beat), 0.5 * tick);
+        EXPECT_LE(std::fabs(whole.follow(r, kRate, 99.0, 100).beatPosition - truth.beat),
+                  0.5 * tick);
         const double ticks = (truth.beat - truth.barStart) * 1920.0;
         r.hasTickFraction = true;
         r.tickFraction = ticks - std::floor(ticks);
-        EXPECT_NEAR(fractional.follow(r, kRate, 99.0).beatPosition, truth.beat, 1e-9);
+        EXPECT_NEAR(fractional.follow(r, kRate, 99.0, 100).beatPosition, truth.beat, 1e-9);
     }
 }
 
@@ -96,11 +98,56 @@ TEST(TransportFollower, ALocateANewTempoOrAStopStartsFromTheMastersTick) {
     TransportFollower follower;
     for (int64_t frame = 0; frame < at(5.0); frame += 256) {
         const auto truth = model.at(frame);
-        const HostTimeInfo info = follower.follow(timebaseReading(truth, frame), kRate, 99.0);
+        // A locate moves the transport's frame: a million frames a stretch.
+        int64_t stretch = 0;
+        for (const auto& s : model.stretches())
+            stretch += s.startFrame > 0 && s.startFrame <= frame ? 1 : 0;
+        const HostTimeInfo info =
+            follower.follow(timebaseReading(truth, frame + 1000000 * stretch), kRate, 99.0, 256);
         EXPECT_EQ(info.transportRunning, truth.playing);
         EXPECT_LE(std::fabs(info.beatPosition - truth.beat), 1.0 / 1920.0) << "frame " << frame;
         EXPECT_NEAR(info.tempo, truth.tempo, 1e-9);
     }
+}
+
+// A master that was not finished in a cycle (an xrun) leaves its last
+// cycle's bar/beat/tick beside the new frame: passed over once. Two such
+// readings in a row, or one with a frame that did not run on as played (a
+// locate), are taken as they are.
+TEST(TransportFollower, AMastersMissedCycleIsPassedOverALocateIsNot) {
+    const HostTransportModel model(kRate, {{0, true, 0.0, 120.0}});
+    TransportFollower follower;
+    const double frame1 = frameInBeats(120.0);
+    double worst = 0.0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        const int64_t frame = static_cast<int64_t>(cycle) * 256;
+        // Cycle 100's reading holds cycle 99's bar/beat/tick.
+        const int64_t of = cycle == 100 ? frame - 256 : frame;
+        TransportReading r = timebaseReading(model.at(of), frame);
+        const HostTimeInfo info = follower.follow(r, kRate, 99.0, 256);
+        if (cycle >= 30)
+            worst = std::max(worst, std::fabs(info.beatPosition - model.at(frame).beat));
+    }
+    EXPECT_LE(worst, frame1) << "quarter notes off";
+
+    // Two stale readings in a row: the second is taken as it is (its tick's start).
+    TransportFollower twice;
+    HostTimeInfo info;
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        const int64_t frame = static_cast<int64_t>(cycle) * 256;
+        const int64_t of = cycle >= 50 ? 49 * 256 : frame;
+        info = twice.follow(timebaseReading(model.at(of), frame), kRate, 99.0, 256);
+        if (cycle == 51) {
+            EXPECT_NEAR(info.beatPosition, model.at(49 * 256).beat, 1.0 / 1920.0);
+        }
+    }
+    // A locate onto beat 9 while rolling: the frame jumps, the reading holds.
+    TransportFollower located;
+    for (int cycle = 0; cycle < 40; ++cycle)
+        located.follow(timebaseReading(model.at(cycle * 256), cycle * 256), kRate, 99.0, 256);
+    const HostTimeInfo jumped =
+        located.follow(timebaseReading(model.at(216000), 216000), kRate, 99.0, 256);
+    EXPECT_DOUBLE_EQ(jumped.beatPosition, 9.0);
 }
 
 TEST(TransportFollower, WithoutBarAndBeatTheFramesCountAtTheGivenTempo) {
@@ -129,7 +176,7 @@ TEST(TransportFollower, WithoutBarAndBeatTheFramesCountAtTheGivenTempo) {
         r.beatType = c.beatType;
         r.beatsPerMinute = c.beatsPerMinute;
         TransportFollower follower;
-        const HostTimeInfo info = follower.follow(r, kRate, 133.0);
+        const HostTimeInfo info = follower.follow(r, kRate, 133.0, 256);
         EXPECT_FALSE(info.hasBeatPosition) << c.what;
         EXPECT_EQ(info.tempo, 133.0) << c.what;
         EXPECT_EQ(info.samplePosition, 96000.0) << c.what;
