@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <jack/jack.h>
 #include <jack/transport.h>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -105,12 +105,16 @@ struct TracedStep {
 std::vector<TracedStep> tracedSteps(const std::filesystem::path& log) {
     std::ifstream in(log);
     std::vector<TracedStep> out;
-    const std::regex line(R"(Corvane: step (\d+) at transport frame (\d+))");
     std::string text;
-    std::smatch m;
-    while (std::getline(in, text))
-        if (std::regex_search(text, m, line))
-            out.push_back({std::stoi(m[1].str()), std::stoll(m[2].str())});
+    while (std::getline(in, text)) {
+        TracedStep s;
+        long long frame = 0;
+        if (std::sscanf(text.c_str(), "Corvane: step %d at transport frame %lld", &s.step,
+                        &frame) == 2) {
+            s.frame = frame;
+            out.push_back(s);
+        }
+    }
     return out;
 }
 
