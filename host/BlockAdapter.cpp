@@ -8,6 +8,9 @@
 
 void BlockAdapter::prepare(double sampleRate) {
     driver_.prepare(sampleRate);
+    // A new stream knows no host time until its transport (if any) tells:
+    // none is left over from a stream under another driver.
+    driver_.plugin().setTimeInfo(HostTimeInfo{});
     follower_.reset();
     lastCallFrames_ = 0;
     blockUnreported_ = false;
