@@ -61,6 +61,10 @@ public:
         }
     }
 
+    // Frames of the last rendered block not yet taken: the next pull()
+    // starts a new block after this many of its frames.
+    int framesBeforeNextBlock() const { return kBlockFrames - position_; }
+
     // Counts rendered frames; true once 20 ms of audio have passed since the
     // last time it said so.
     bool idleDue(int frames);

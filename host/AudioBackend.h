@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class TransportSource;
+
 // What the audio stream asks of the program: interleaved float frames.
 class AudioRenderer {
 public:
@@ -46,6 +48,11 @@ public:
         int period = 0;
     };
     virtual std::optional<ServerClock> serverClock() { return std::nullopt; }
+
+    // The driver's transport (JACK's), which "Host Sync" follows; null when
+    // the driver has none. Lives as long as the backend; readable while a
+    // stream runs.
+    virtual TransportSource* transport() { return nullptr; }
 
     // A driver-supplied settings panel; none of the Linux drivers has one.
     virtual bool hasControlPanel() const { return false; }

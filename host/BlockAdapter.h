@@ -2,15 +2,35 @@
 
 #include "AudioBackend.h"
 #include "HostDriver.h"
+#include "TransportFollower.h"
 
 class CallbackTimer;
 class IPlugAPP;
 class MidiInputQueue;
+class TransportSource;
+
+// Told on the audio thread about every block the adapter has rendered, right
+// after it (before the next block's MIDI and host time are handed over).
+class BlockObserver {
+public:
+    virtual ~BlockObserver() = default;
+    // A new stream starts (stream closed).
+    virtual void streamReset() = 0;
+    // Audio thread: a block has just been rendered.
+    virtual void blockRendered() = 0;
+};
 
 // The device side of the host driver: feeds the plug-in in blocks of exactly
 // kBlockSize frames whatever buffer size the device asks for (frames of a block
 // that the device did not take yet wait for its next callback, so no frame is
 // dropped or repeated), handing it the pending MIDI just before each block.
+//
+// With a transport (JACK's), each block also gets the host time at its first
+// frame: the transport is read once per device callback, and a block starting
+// n frames into the callback gets that reading moved on by n frames. A block
+// left over from the previous callback keeps the time it was rendered with,
+// so with device buffers that are not a multiple of kBlockSize a locate or a
+// new tempo reaches the instrument up to kBlockSize - 1 frames late.
 class BlockAdapter final : public AudioRenderer {
 public:
     static constexpr int kBlockSize = HostDriver::kBlockFrames;
@@ -20,7 +40,7 @@ public:
 
     // Before a stream starts (stream closed): the plug-in's rate and reset,
     // and no frames left from an earlier stream.
-    void prepare(double sampleRate) { driver_.prepare(sampleRate); }
+    void prepare(double sampleRate);
 
     // A second source of MIDI (the computer keyboard), drained after the
     // first before each block (null: none). Call with the stream closed.
@@ -29,13 +49,30 @@ public:
     // Times every render call from now on (null: none). Call with the stream closed.
     void setTimer(CallbackTimer* timer) { timer_ = timer; }
 
+    // The transport whose time the plug-in gets before every block (null:
+    // none, the plug-in's host time stays as it is). Call with the stream closed.
+    void setTransport(TransportSource* transport);
+    // The plug-in parameter whose value is the tempo when the transport gives
+    // frames only (-1: 120 bpm). Call with the stream closed.
+    void setTempoParameter(int index) { tempoParameter_ = index; }
+
+    // Told after every block (null: none). Call with the stream closed.
+    void setBlockObserver(BlockObserver* observer) { observer_ = observer; }
+
     void render(float* interleaved, int frameCount, int channelCount) override;
 
 private:
     void renderFrames(float* interleaved, int frameCount, int channelCount);
+    HostTimeInfo readTransport(int frameCount);
 
     HostDriver driver_;
     MidiInputQueue& midi_;
     MidiInputQueue* keys_ = nullptr;
     CallbackTimer* timer_ = nullptr;
+    TransportSource* transport_ = nullptr;
+    int tempoParameter_ = -1;
+    TransportFollower follower_;
+    int64_t lastCallFrames_ = 0; // the length of the device callback before this one
+    BlockObserver* observer_ = nullptr;
+    bool blockUnreported_ = false; // a block was rendered the observer has not been told of
 };

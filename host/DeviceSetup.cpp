@@ -68,6 +68,7 @@ void DeviceSetup::reportSaveFailure(const std::string& reason, bool userRequeste
 
 void DeviceSetup::createAudioBackend() {
     stopAudio();
+    adapter_.setTransport(nullptr);
     backend_.reset();
     // A driver this build lacks (ASIO on Windows) becomes the everyday one.
     if (drivers::indexOf(live_.driver) < 0) {
@@ -149,6 +150,8 @@ bool DeviceSetup::startAudio(bool writeRate) {
     }
     followServerRate(writeRate);
     adapter_.prepare(live_.sampleRate);
+    // Host Sync follows the driver's transport (JACK's) where it has one.
+    adapter_.setTransport(backend_->transport());
     const std::string error =
         backend_->startStream(live_.outputDevice, live_.sampleRate, live_.buffer, adapter_);
     if (!error.empty()) {

@@ -7,6 +7,7 @@
 #include "Drivers.h"
 #ifndef _WIN32
 #include "JackProbe.h"
+#include "JackTransport.h"
 #endif
 
 namespace {
@@ -40,6 +41,9 @@ RtAudioBackend::RtAudioBackend(int driver)
     // Warnings would be printed from the audio thread; failures are reported
     // through the exceptions caught below.
     rt_->showWarnings(false);
+#ifndef _WIN32
+    if (jack_) transport_ = std::make_unique<JackTransport>();
+#endif
 }
 
 RtAudioBackend::~RtAudioBackend() {
@@ -116,6 +120,10 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
     options.streamName = kJackClientName;
     unsigned frames = static_cast<unsigned>(bufferFrames);
     renderer_ = &renderer;
+#ifndef _WIN32
+    // Without a transport client Host Sync stands; the sound plays all the same.
+    if (transport_) transport_->open();
+#endif
     try {
         rt_->openStream(&params, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(sampleRate),
                         &frames, &renderCallback, renderer_, &options, &streamFailed);
@@ -125,6 +133,9 @@ std::string RtAudioBackend::startStream(const std::string& outputDevice, int sam
     } catch (const RtAudioError& e) {
         if (rt_->isStreamOpen()) rt_->closeStream();
         renderer_ = nullptr;
+#ifndef _WIN32
+        if (transport_) transport_->close();
+#endif
         return e.getMessage();
     }
     return {};
@@ -150,6 +161,9 @@ void RtAudioBackend::stopStream() {
     }
     if (rt_->isStreamOpen()) rt_->closeStream();
     renderer_ = nullptr;
+#ifndef _WIN32
+    if (transport_) transport_->close();
+#endif
 }
 
 bool RtAudioBackend::streamRunning() const {
@@ -164,4 +178,12 @@ std::optional<AudioBackend::ServerClock> RtAudioBackend::serverClock() {
     }
 #endif
     return std::nullopt;
+}
+
+TransportSource* RtAudioBackend::transport() {
+#ifndef _WIN32
+    return transport_.get();
+#else
+    return nullptr;
+#endif
 }

@@ -18,6 +18,7 @@
 #include "SessionKeeper.h"
 #include "SettingsFile.h"
 #include "StateFingerprint.h"
+#include "StepTrace.h"
 #include "TapTempo.h"
 
 StandaloneCore::StandaloneCore(std::filesystem::path folder)
@@ -29,11 +30,20 @@ StandaloneCore::StandaloneCore(std::filesystem::path folder)
       adapter_(std::make_unique<BlockAdapter>(*plugin_, *midiQueue_)) {
     plugin_->setHost("standalone");
     adapter_->setSecondInput(keyQueue_.get());
+    // A transport without bar and beat (JACK's without a timebase master)
+    // counts its frames at the "Tempo" knob.
+    adapter_->setTempoParameter(param::kTempo);
     // For measurements: how many audio callbacks ran and how long each took.
     if (const char* stats = std::getenv("CORVANE_CALLBACK_STATS");
         stats != nullptr && std::string_view(stats) == "1") {
         callbackTimer_ = std::make_unique<CallbackTimer>();
         adapter_->setTimer(callbackTimer_.get());
+    }
+    // For measurements: every step played, with the transport frame it fell on.
+    if (const char* trace = std::getenv("CORVANE_STEP_TRACE");
+        trace != nullptr && std::string_view(trace) == "1") {
+        stepTrace_ = std::make_unique<StepTrace>(*plugin_);
+        adapter_->setBlockObserver(stepTrace_.get());
     }
 }
 
@@ -81,6 +91,7 @@ void StandaloneCore::poll() {
     if (devices_) devices_->checkStream();
     if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
     reportLostMidi();
+    if (stepTrace_) stepTrace_->print(stderr);
 }
 
 void StandaloneCore::reportLostMidi() {

@@ -10,6 +10,7 @@
 #include "ShowMessage.h"
 
 class BlockAdapter;
+class StepTrace;
 class CallbackTimer;
 class ComputerKeyboard;
 class TapTempo;
@@ -124,6 +125,7 @@ private:
     DeviceSetup::FirstStartDriver firstStartDriver_;
     std::unique_ptr<BlockAdapter> adapter_;
     std::unique_ptr<CallbackTimer> callbackTimer_;
+    std::unique_ptr<StepTrace> stepTrace_; // with CORVANE_STEP_TRACE=1
     std::unique_ptr<MidiBackend> midi_;
     std::unique_ptr<DeviceSetup> devices_;
     std::unique_ptr<SessionKeeper> keeper_;

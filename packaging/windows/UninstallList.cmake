@@ -4,7 +4,10 @@
 # user may have chosen to share with other files. The VST3 bundle (the
 # staging folder's corvane.vst3) is installed into the VST3 folder and listed
 # for that folder in a second file.
-#   cmake -DSTAGE=<folder> -DOUTPUT=<file.nsh> -DOUTPUT_VST3=<file.nsh> -P UninstallList.cmake
+# Its presets are installed a second time, into the all-users folder of VST3
+# presets, and listed for that folder in a third file.
+#   cmake -DSTAGE=<folder> -DOUTPUT=<file.nsh> -DOUTPUT_VST3=<file.nsh>
+#         -DOUTPUT_PRESETS=<file.nsh> -P UninstallList.cmake
 file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
 list(REMOVE_ITEM files corvane.clap) # installed into the CLAP folder, deleted there
 list(SORT files)
@@ -44,3 +47,17 @@ uninstall_lines("$INSTDIR" "${program_files}" text)
 file(WRITE ${OUTPUT} "${text}")
 uninstall_lines("$COMMONFILES64\\VST3" "${vst3_files}" text)
 file(WRITE ${OUTPUT_VST3} "${text}")
+
+# The bundle's presets, installed a second time into the folder of presets for
+# all users ($APPDATA with the shell's context set to all users).
+set(preset_files "")
+foreach(f IN LISTS vst3_files)
+  if(f MATCHES "^corvane\\.vst3/Contents/Resources/Presets/([^/]+\\.vstpreset)$")
+    list(APPEND preset_files "Velmora/Corvane/${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+uninstall_lines("$APPDATA\\VST3 Presets" "${preset_files}" text)
+if(preset_files)
+  string(APPEND text "  RMDir \"$APPDATA\\VST3 Presets\"\n")
+endif()
+file(WRITE ${OUTPUT_PRESETS} "${text}")

@@ -20,6 +20,15 @@ done
 LV2_PATH="${work}/usr/lib/lv2:/usr/lib/lv2" lv2info https://velmora.example/plugins/corvane >"${work}/info.txt"
 grep -q "Class: *Instrument" "${work}/info.txt" || { cat "${work}/info.txt"; exit 1; }
 grep -q "corvane#ui" "${work}/info.txt" || { cat "${work}/info.txt"; exit 1; }
+# The factory songs: LV2 presets lilv lists, VST3 presets in the bundle and
+# where Linux VST3 hosts look.
+grep -q "^[[:space:]]*First Acid$" "${work}/info.txt" || { cat "${work}/info.txt"; exit 1; }
+songs=$(find "$(dirname "$0")/../../resources/examples" -name '*.corvane' | wc -l)
+for folder in lib/lv2/corvane.lv2/presets lib/vst3/corvane.vst3/Contents/Resources/Presets \
+  share/vst3/presets/Velmora/Corvane; do
+  count=$(find "${work}/usr/${folder}" -type f | wc -l)
+  test "${count}" = "${songs}" || { echo "${folder}: ${count} presets for ${songs} songs"; exit 1; }
+done
 
 # The module exports the VST3 entry points and nothing of the libraries in it.
 exports=$(nm -D --defined-only "${work}/usr/lib/vst3/corvane.vst3/Contents/x86_64-linux/corvane.so" |

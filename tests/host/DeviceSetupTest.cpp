@@ -14,6 +14,7 @@
 #include "PreferencesIds.h"
 #include "PreferencesModel.h"
 #include "SettingsFile.h"
+#include "TransportSource.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +126,33 @@ TEST_F(Session, ResetRunsAfterTheRateIsSetAndBeforeTheStreamStarts) {
     log_.clear();
     session_->startAudio();
     EXPECT_EQ(log_, (std::vector<std::string>{"stop", "reset at 48000", "start hw:Card,0"}));
+}
+
+// The driver's transport reaches the plug-in as its host time; a driver
+// without one leaves no host time behind.
+TEST_F(Session, TheDriversTransportIsThePluginsHostTimeAndGoesWithTheDriver) {
+    struct Rolling final : TransportSource {
+        bool read(TransportReading& r) override {
+            r = TransportReading{};
+            r.rolling = true;
+            r.frame = 4096;
+            return true;
+        }
+    } rolling;
+    jack_.transportSource = &rolling;
+    writeFile("[audio]\ndriver=1\n");
+    startUp();
+    std::vector<float> out(128);
+    adapter_.render(out.data(), 64, 2);
+    EXPECT_TRUE(plugin_.timeInfo().transportRunning);
+    EXPECT_EQ(plugin_.timeInfo().samplePosition, 4096.0);
+
+    session_->settings().driver = drivers::kValues[0]; // ALSA
+    session_->createAudioBackend();
+    ASSERT_TRUE(session_->startAudio());
+    adapter_.render(out.data(), 64, 2);
+    EXPECT_FALSE(plugin_.timeInfo().transportRunning);
+    EXPECT_LT(plugin_.timeInfo().samplePosition, 0.0);
 }
 
 TEST_F(Session, KnownDevicesAreKeptAndNotRewritten) {

@@ -42,6 +42,8 @@ struct FakeAudioBackend : AudioBackend {
     bool streamRunning() const override { return running; }
     std::optional<ServerClock> clock; // set: a server fixes rate and period
     std::optional<ServerClock> serverClock() override { return clock; }
+    TransportSource* transportSource = nullptr; // set: the driver has a transport
+    TransportSource* transport() override { return transportSource; }
     bool hasControlPanel() const override { return panel; }
     void showControlPanel() override { ++panelShown; }
 };

@@ -2,6 +2,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/midi/midi.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 
@@ -229,4 +230,60 @@ bool Lv2TestHost::restoreState(const std::string& text) {
     lilv_state_restore(state, instance_, &Lv2TestHost::setPortValue, this, 0, features_.data());
     lilv_state_free(state);
     return true;
+}
+
+std::vector<Lv2TestHost::Preset> Lv2TestHost::presets() {
+    std::vector<Preset> out;
+    LilvNode* presetClass = lilv_new_uri(world_, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world_, LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related(plugin_, presetClass);
+    LILV_FOREACH(nodes, i, related) {
+        const LilvNode* preset = lilv_nodes_get(related, i);
+        lilv_world_load_resource(world_, preset);
+        LilvNodes* labels = lilv_world_find_nodes(world_, preset, label, nullptr);
+        const LilvNode* first = labels != nullptr ? lilv_nodes_get_first(labels) : nullptr;
+        out.push_back(
+            {lilv_node_as_uri(preset), first != nullptr ? lilv_node_as_string(first) : ""});
+        lilv_nodes_free(labels);
+    }
+    lilv_nodes_free(related);
+    lilv_node_free(label);
+    lilv_node_free(presetClass);
+    return out;
+}
+
+bool Lv2TestHost::restorePreset(const std::string& uri) {
+    LilvNode* preset = lilv_new_uri(world_, uri.c_str());
+    lilv_world_load_resource(world_, preset);
+    LilvState* state = lilv_state_new_from_world(world_, &mapFeature_, preset);
+    lilv_node_free(preset);
+    if (state == nullptr) return false;
+    lilv_state_restore(state, instance_, &Lv2TestHost::setPortValue, this, 0, features_.data());
+    lilv_state_free(state);
+    return true;
+}
+
+namespace {
+
+struct StoredText {
+    std::string text;
+};
+
+LV2_State_Status storeText(LV2_State_Handle handle, uint32_t, const void* value, size_t size,
+                           uint32_t, uint32_t) {
+    const auto* chars = static_cast<const char*>(value);
+    static_cast<StoredText*>(handle)->text.assign(chars, strnlen(chars, size));
+    return LV2_STATE_SUCCESS;
+}
+
+} // namespace
+
+std::string Lv2TestHost::pluginStateText() {
+    const auto* state = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(instance_, LV2_STATE__interface));
+    if (state == nullptr) return {};
+    StoredText stored;
+    state->save(lilv_instance_get_handle(instance_), &storeText, &stored,
+                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_.data());
+    return stored.text;
 }

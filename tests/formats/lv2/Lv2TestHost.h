@@ -59,6 +59,17 @@ public:
     // The plug-in's state through lilv, as text, and back into the instance.
     std::string saveState();
     bool restoreState(const std::string& text);
+    // The presets the world lists for the plug-in: URI and label.
+    struct Preset {
+        std::string uri;
+        std::string label;
+    };
+    std::vector<Preset> presets();
+    // Loads a preset as a host does (lilv_state_new_from_world) and restores
+    // it, port values included; false when lilv cannot load it.
+    bool restorePreset(const std::string& uri);
+    // The text the plug-in's state interface saves (its own state document).
+    std::string pluginStateText();
 
     LV2_URID map(const char* uri);
     const char* unmap(LV2_URID urid) const;
