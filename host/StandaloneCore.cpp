@@ -53,6 +53,11 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
     session_->setFirstStartDriver(firstStartDriver_);
     session_->setAudioProblemBox(audioProblemBox_);
     session_->loadSettings();
+    // The knobs' controllers belong to this set-up, not to a song: they come
+    // from the settings, and songs neither carry nor change them.
+    plugin_->setMidiLearnInState(false);
+    plugin_->midiLearn().readText(session_->settings().midiLearn);
+    midiLearnStored_ = plugin_->midiLearn().changes();
     session_->createAudioBackend();
     session_->openMidiInput();
     // Corvane sends no MIDI: no output port is opened (the stored choice stays in the file).
@@ -80,6 +85,10 @@ void StandaloneCore::start(HostSession::BackendFactory audio, const MidiFactory&
 void StandaloneCore::poll() {
     if (session_) session_->checkStream();
     if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
+    if (session_ && plugin_->midiLearn().changes() != midiLearnStored_) {
+        midiLearnStored_ = plugin_->midiLearn().changes();
+        session_->storeMidiLearn(plugin_->midiLearn().text());
+    }
     reportLostMidi();
 }
 
