@@ -50,7 +50,7 @@ void OutputMeterControl::onMessage(int msgId, int byteCount, const void* bytes) 
 void OutputMeterControl::onIdle(Clock::time_point now) {
     if (ticked_) {
         const double seconds = std::chrono::duration<double>(now - lastTick_).count();
-        levelDb_ -= kFallDbPerSecond * std::clamp(seconds, 0.0, 1.0);
+        levelDb_ -= kFallDbPerSecond * std::max(seconds, 0.0);
         levelDb_ = std::max(levelDb_, -1000.0);
     }
     ticked_ = true;
