@@ -65,6 +65,9 @@ public:
     // Registers a font under an id; throws ResourceError naming the file.
     void loadFont(const std::string& id, const std::string& fileName);
     const IFont* font(const std::string& id) const;
+    // A font the editor loaded (the first by id), or nullptr: for text the
+    // toolkit draws on its own, such as a menu a window back-end lacks.
+    const IFont* anyFont() const { return fonts_.empty() ? nullptr : fonts_.begin()->second.get(); }
 
     // --- controls ---
     // Takes the control and appends it on top of the others. A tag of -1 is

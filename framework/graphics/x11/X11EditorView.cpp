@@ -77,6 +77,8 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
         return;
     }
     editor_.markAllDirty();
+    editor_.setPopupMenuHandler(
+        [this](const IPopupMenu& menu, double x, double y) { return runMenu(menu, x, y); });
     XMapWindow(display_, window_);
     // The host looks the window up on its own connection right away: it must
     // exist on the server by then.
@@ -85,6 +87,7 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, const char
 
 X11EditorView::~X11EditorView() {
     if (display_ == nullptr) return;
+    if (window_ != 0) editor_.setPopupMenuHandler(nullptr);
     if (image_ != nullptr) {
         image_->data = nullptr; // the memory is pixels_
         XDestroyImage(image_);
@@ -170,10 +173,9 @@ uint32_t X11EditorView::toPixel(const uint8_t* rgba) const {
            (uint32_t{rgba[2]} << blueShift_) | opaque_;
 }
 
-void X11EditorView::put(const IRect& region) {
+void X11EditorView::put(const IRect& region, const ImageBuffer& frame) {
     const IRect r = region.intersection(editor_.bounds());
     if (r.empty()) return;
-    const ImageBuffer& frame = editor_.frameBuffer();
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* p = frame.pixel(r.left, y);
         uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * editor_.width() + r.left;

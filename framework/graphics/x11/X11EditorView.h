@@ -17,9 +17,9 @@ struct _XImage;
 // The view opens its own connection to the display, so it never shares
 // Xlib's state with the host's toolkit. X has no double click: a second left
 // press soon after the first, close to it, is passed on as one. The view
-// shows the editor at scale 1 (a plug-in window does not resize) and offers
-// no context menus: a right press reaches the editor without a menu handler,
-// which the editor treats as a dismissed menu.
+// shows the editor at scale 1 (a plug-in window does not resize). Xlib has
+// no menus: a context menu is drawn by the toolkit over the editor's picture
+// in this window and run modally (X11PopupMenu.cpp).
 //
 // Threads: every call on the thread that owns the editor (a host's main or
 // user-interface thread); the host's timer calls pump every 20 ms there.
@@ -46,7 +46,11 @@ public:
     void pump(IGraphics::Clock::time_point now);
 
 private:
-    void put(const IRect& region);
+    void put(const IRect& region) { put(region, editor_.frameBuffer()); }
+    // Copies the region of `picture` (the editor's size) into the window.
+    void put(const IRect& region, const ImageBuffer& picture);
+    // The item chosen from a context menu shown at (x, y), or -1 (X11PopupMenu.cpp).
+    int runMenu(const IPopupMenu& menu, double x, double y);
     uint32_t toPixel(const uint8_t* rgba) const;
 
     IGraphics& editor_;
