@@ -380,3 +380,34 @@ TEST(MidiLearn, TextRoundTripsAndSkipsWhatItCannotUse) {
     EXPECT_TRUE(back.readText(""));
     EXPECT_EQ(back.text(), "");
 }
+
+// Controllers arrive on the audio thread while the editing thread pairs,
+// forgets and applies them: every hand-over is a whole word (ThreadSanitizer
+// checks it in the tsan build), and the knob ends where a controller put it.
+TEST(MidiLearn, ControllersOnTheAudioThreadWhileTheEditingThreadPairsAndApplies) {
+    PluginRig rig;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<double> l(64), r(64);
+        double* outs[2] = {l.data(), r.data()};
+        for (int b = 0; b < 4000; ++b) {
+            rig.plugin.midiCallback(MidiMessage{0, 0xB0, 74, static_cast<uint8_t>(b % 128)});
+            rig.plugin.midiCallback(MidiMessage{9, 0xB0, 71, 127});
+            rig.plugin.blockCallback(nullptr, outs, 64);
+        }
+        done = true;
+    });
+    int round = 0;
+    while (!done.load()) {
+        if (round % 3 == 0) rig.plugin.midiLearn().learn(param::kResonance);
+        if (round % 7 == 0) rig.plugin.midiLearn().forget(71);
+        rig.plugin.midiLearn().assign(74, param::kCutOff);
+        rig.plugin.idleCallback();
+        ++round;
+    }
+    audio.join();
+    rig.plugin.idleCallback();
+    const double cutoff = rig.plugin.param(param::kCutOff)->value();
+    EXPECT_GE(cutoff, 314.0);
+    EXPECT_LE(cutoff, 2394.0);
+}
