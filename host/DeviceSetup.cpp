@@ -55,6 +55,12 @@ void DeviceSetup::saveSettings(bool userRequested) {
         reportSaveFailure(reason, userRequested);
 }
 
+void DeviceSetup::storeMidiLearn(const std::string& text) {
+    live_.midiLearn = text;
+    if (running_) running_->midiLearn = text;
+    saveSettings(false);
+}
+
 void DeviceSetup::reportSaveFailure(const std::string& reason, bool userRequested) {
     // Every automatic write (start, fallbacks) would fail the same way; one box is enough.
     if (saveFailureShown_ && !userRequested) return;

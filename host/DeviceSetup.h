@@ -47,6 +47,9 @@ public:
     // The settings Preferences edits.
     HostSettings& settings() { return live_; }
     const HostSettings& settings() const { return live_; }
+    // New MIDI learn pairings: kept in every copy of the settings (they are
+    // no device setting, so no stream restarts for them) and written.
+    void storeMidiLearn(const std::string& text);
     // The record the running stream was opened with; empty while audio is off.
     const std::optional<HostSettings>& runningSettings() const { return running_; }
 

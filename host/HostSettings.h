@@ -18,6 +18,9 @@ struct HostSettings {
     std::string midiOutput = "off";
     int midiInputChannel = 0; // 0 = all, 1..16 = that channel
     int midiOutputChannel = 0;
+    // The knobs' MIDI controllers (MIDI learn), "CC:PARAMETER ..." as
+    // MidiLearn::text writes it; empty: none.
+    std::string midiLearn;
 
     bool operator==(const HostSettings&) const = default;
 };

@@ -123,6 +123,8 @@ constexpr Key kKeys[] = {
     textKey("midi", "outdev", &HostSettings::midiOutput, "no output"),
     numberKey("midi", "inchan", &HostSettings::midiInputChannel, 0, 0, 16),
     numberKey("midi", "outchan", &HostSettings::midiOutputChannel, 0, 0, 16),
+    // Older files have no pairings.
+    textKey("midi", "learn", &HostSettings::midiLearn, ""),
 };
 
 } // namespace

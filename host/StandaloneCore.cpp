@@ -63,6 +63,11 @@ void StandaloneCore::start(DeviceSetup::BackendFactory audio, const MidiFactory&
     devices_->setFirstStartDriver(firstStartDriver_);
     devices_->setAudioProblemBox(audioProblemBox_);
     devices_->loadSettings();
+    // The knobs' controllers belong to this set-up, not to a song: they come
+    // from the settings, and songs neither carry nor change them.
+    plugin_->setMidiLearnInState(false);
+    plugin_->midiLearn().readText(devices_->settings().midiLearn);
+    midiLearnStored_ = plugin_->midiLearn().changes();
     devices_->createAudioBackend();
     devices_->openMidiInput();
     // Corvane sends no MIDI: no output port is opened (the stored choice stays in the file).
@@ -90,6 +95,10 @@ void StandaloneCore::start(DeviceSetup::BackendFactory audio, const MidiFactory&
 void StandaloneCore::poll() {
     if (devices_) devices_->checkStream();
     if (keeper_) keeper_->poll(SessionKeeper::Clock::now());
+    if (devices_ && plugin_->midiLearn().changes() != midiLearnStored_) {
+        midiLearnStored_ = plugin_->midiLearn().changes();
+        devices_->storeMidiLearn(plugin_->midiLearn().text());
+    }
     reportLostMidi();
     if (stepTrace_) stepTrace_->print(stderr);
 }

@@ -72,7 +72,8 @@ public:
     // Null before start() and after shutdown().
     DeviceSetup* devices() { return devices_.get(); }
 
-    // Polled every 100 ms: a stream that ended by itself, session writes.
+    // Polled every 100 ms: a stream that ended by itself, session writes,
+    // MIDI learn pairings to the settings file.
     void poll();
     // A File menu command (menu_ids::kNew ... kExportChain).
     void documentCommand(int id);
@@ -133,4 +134,5 @@ private:
     std::unique_ptr<EditHistory> history_;
     ShowMessage midiWarning_;
     uint64_t reportedMidiLoss_ = 0;
+    uint32_t midiLearnStored_ = 0; // MidiLearn::changes() when last written to the settings
 };

@@ -93,6 +93,7 @@ void Corvane::takeMidi(const MidiMessage& message, SyncMode mode) {
         releaseAllNotes(mode);
         return;
     }
+    if (kind == MidiMessage::kControlChange) midiLearn_.offer(message.data1, message.data2);
     switch (mode) {
     case SyncMode::MidiPlay:
     case SyncMode::KeySync:
@@ -236,6 +237,7 @@ void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCoun
         left[i] = right[i] = voice_.renderSample();
     }
 
+    outputPeak_.add(left, frameCount);
     streamFrame_ += frameCount;
     midiQueue_.flush(frameCount);
 }
@@ -383,9 +385,11 @@ void Corvane::idleCallback() {
         patternToShow_ = -1;
         sendControlMessage(kPatternTag, 0, static_cast<int>(value.size()), value.data());
     }
+    sendFeedback();
 }
 
 bool Corvane::OnMessage(int messageTag, int dataSize, const void* data) {
+    if (takeMidiLearnCommand(messageTag, dataSize, data)) return true;
     const auto command = editor_command::decode(dataSize, data);
     if (!command || !PatternSequencer::validPattern(command->pattern)) return false;
     PatternSequencer& seq = sequencer();
@@ -423,13 +427,27 @@ int Corvane::stateVersion() const {
 }
 
 std::string Corvane::saveState() const {
-    return CorvaneState::capture(*this, sequencer(), sequencer().syncMode).text(*this);
+    CorvaneState state = CorvaneState::capture(*this, sequencer(), sequencer().syncMode);
+    if (midiLearnInState_) {
+        state.controllers.emplace();
+        for (int cc = 0; cc < MidiLearn::kControllers; ++cc)
+            if (const int index = midiLearn_.parameterFor(cc); index != MidiLearn::kNone)
+                state.controllers->push_back({cc, index});
+    }
+    return state.text(*this);
 }
 
 bool Corvane::loadState(std::string_view text, std::string& reason) {
     const auto state = CorvaneState::parse(*this, text, reason);
     if (!state) return false;
     applyState(*state);
+    if (midiLearnInState_) {
+        // The song's pairings replace the ones before; a song without any has none.
+        midiLearn_.clear();
+        for (const CorvaneState::Controller& c :
+             state->controllers.value_or(std::vector<CorvaneState::Controller>{}))
+            midiLearn_.assign(c.cc, c.parameter);
+    }
     return true;
 }
 
@@ -472,6 +490,7 @@ void Corvane::applyState(const CorvaneState& state) {
 
 void Corvane::OnUIOpen() {
     mirrorPatternKeys();
+    showFeedbackAnew();
 }
 
 void Corvane::mirrorSelectionInParameters() {

@@ -5,7 +5,9 @@
 #include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
+#include "MidiLearn.h"
 #include "MidiQueue.h"
+#include "OutputPeak.h"
 #include "PatternChain.h"
 #include "SenderChannel.h"
 #include "SenderRecord.h"
@@ -26,6 +28,9 @@ public:
     static constexpr int kGridTag = tag::kGridRecord;
     static constexpr int kStepTag = tag::kStepRecord;
     static constexpr int kPatternTag = tag::kPatternRecord;
+    static constexpr int kPatternContentTag = tag::kPatternContent;
+    static constexpr int kOutputMeterTag = tag::kOutputMeter;
+    static constexpr int kMidiLearnTag = tag::kMidiLearn;
 
     Corvane();
 
@@ -94,6 +99,15 @@ public:
     HostAlignment& hostAlignment() { return host_; }
     const MidiQueue& midiQueue() const { return midiQueue_; }
 
+    // --- MIDI learn (user-interface thread; see MidiLearn.h) ---
+    MidiLearn& midiLearn() { return midiLearn_; }
+    const MidiLearn& midiLearn() const { return midiLearn_; }
+    // Whether the state text carries the pairings: a plug-in keeps them with
+    // the song; the standalone keeps them in its settings and leaves songs
+    // without them (on, as constructed).
+    void setMidiLearnInState(bool inState) { midiLearnInState_ = inState; }
+    bool midiLearnInState() const { return midiLearnInState_; }
+
     // Channels to the editor (audio thread and parameter dispatch post, idle drains).
     SenderChannel<sender::kValueRecordSize> stepSender;
     SenderChannel<sender::kGridRecordSize> gridSender;
@@ -116,6 +130,12 @@ private:
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
     void mirrorPatternKeys();
+    // CorvaneFeedback.cpp: the records for the pattern keys' marks, the level
+    // meter and MIDI learn, sent by the idle call; learnt controllers applied.
+    void sendFeedback();
+    void showFeedbackAnew();
+    void applyControllerMove(int index, int value);
+    bool takeMidiLearnCommand(int messageTag, int dataSize, const void* data);
 
     PatternSequencer sequencer_;
     SynthVoice voice_;
@@ -137,4 +157,14 @@ private:
     double stopFadeLength_ = 1.0;
     double stopFadeLeft_ = 0.0;
     CommandNote commandNote_; // user-interface thread only
+    // The output's peak for the meter (audio thread raises, idle call takes).
+    OutputPeak outputPeak_;
+    MidiLearn midiLearn_;
+    bool midiLearnInState_ = true;
+    // What the editor was last sent (user-interface thread): the patterns
+    // holding notes and the pairings' change count. An editor starts with no
+    // marks and no pairings, so nothing is sent until they differ from that;
+    // OnUIOpen has everything sent anew.
+    int32_t contentShown_ = 0;
+    uint32_t learnShown_ = 0;
 };

@@ -25,6 +25,10 @@ void Corvane::restart() {
     renew(patternSender);
     patternToShow_ = -1;
     commandNote_ = {};
+    renew(outputPeak_);
+    renew(midiLearn_);
+    contentShown_ = 0;
+    learnShown_ = 0;
     streamFrame_ = 0;
     stepLog_.clear();
     hostStopped_ = false;

@@ -1,6 +1,9 @@
 #include "CorvaneState.h"
 
+#include <charconv>
+
 #include "IPlugAPP.h"
+#include "MidiLearn.h"
 #include "ParameterIds.h"
 #include "PatternNames.h"
 #include "StateDocument.h"
@@ -72,6 +75,36 @@ bool readPatterns(const Json& body, CorvaneState& state, std::string& reason) {
     return true;
 }
 
+// "midi learn": {"74": "Cut off", ...}, controller number to the name of the
+// knob's parameter.
+bool readControllers(const IPlugAPP& plugin, const Json& body, CorvaneState& state,
+                     std::string& reason) {
+    const auto found = body.find("midi learn");
+    if (found == body.end()) return true;
+    if (!found->is_object()) {
+        reason = "\"midi learn\" must be an object of controller numbers and knob names";
+        return false;
+    }
+    std::vector<CorvaneState::Controller> list;
+    for (const auto& [key, value] : found->items()) {
+        int cc = -1;
+        const char* end = key.data() + key.size();
+        const auto parsed = std::from_chars(key.data(), end, cc);
+        if (parsed.ptr != end || key.empty() || !MidiLearn::learnableController(cc)) {
+            reason = "\"midi learn\": \"" + key + "\" must be a controller number from 0 to 119";
+            return false;
+        }
+        const int index = value.is_string() ? plugin.paramIndex(value.get<std::string>()) : -1;
+        if (!MidiLearn::learnableParameter(index)) {
+            reason = "\"midi learn\": controller " + key + " must name a knob's parameter";
+            return false;
+        }
+        list.push_back({cc, index});
+    }
+    state.controllers = std::move(list);
+    return true;
+}
+
 } // namespace
 
 bool CorvaneState::storesParameter(int index) {
@@ -119,6 +152,12 @@ std::string CorvaneState::text(const IPlugAPP& plugin) const {
         list.push_back(Json{{"name", pattern_names::name(p)}, {"steps", std::move(steps)}});
     }
     body["patterns"] = std::move(list);
+    if (controllers) {
+        Json learnt = Json::object();
+        for (const Controller& c : *controllers)
+            learnt[std::to_string(c.cc)] = plugin.param(c.parameter)->name();
+        body["midi learn"] = std::move(learnt);
+    }
     return doc.text();
 }
 
@@ -150,7 +189,7 @@ std::optional<CorvaneState> CorvaneState::parse(const IPlugAPP& plugin, std::str
     if (!readInt(body, "octave bank", 0, 1, state.octaveBank, "", reason) ||
         !readInt(body, "current pattern", 0, PatternSequencer::kPatterns - 1, state.currentPattern,
                  "", reason) ||
-        !readPatterns(body, state, reason))
+        !readPatterns(body, state, reason) || !readControllers(plugin, body, state, reason))
         return std::nullopt;
     return state;
 }

@@ -25,13 +25,22 @@ struct CorvaneState {
     using PatternValues = std::array<StepValues, Pattern::kSteps>;
 
     static constexpr const char* kFormat = "Corvane state";
-    static constexpr int kVersion = 1;
+    // 2: adds "midi learn". Version 1 files read as they always did.
+    static constexpr int kVersion = 2;
 
     std::vector<double> parameters; // every index; those the file does not hold at their defaults
     SyncMode syncMode = SyncMode::InternalSync;
     int octaveBank = 0;
     int currentPattern = 0;
     std::array<PatternValues, PatternSequencer::kPatterns> patterns{};
+    // MIDI learn: (controller, parameter index) pairs. Written only when set
+    // (a plug-in's song); a file without them reads as none.
+    struct Controller {
+        int cc = 0;
+        int parameter = 0;
+        bool operator==(const Controller&) const = default;
+    };
+    std::optional<std::vector<Controller>> controllers;
 
     // Whether a parameter is kept by name in the file: the sound, tempo, mode
     // and loop-size settings. Grid cells, lamps, pattern keys and octave

@@ -29,4 +29,11 @@ constexpr int cellTag(int cell) {
 constexpr int kGridRecord = kFirstCell;          // the 288 cells of the current pattern
 constexpr int kStepRecord = kFirstLamp;          // the step now sounding
 constexpr int kPatternRecord = kFirstPatternKey; // the current pattern's number
+
+// Controls of their own for what the instrument reports besides: the marks
+// on the pattern keys (which patterns hold notes), the output's level meter
+// and MIDI learn (the controllers' pairings and their moves).
+constexpr int kPatternContent = 325;
+constexpr int kOutputMeter = 326;
+constexpr int kMidiLearn = 327;
 } // namespace tag

@@ -263,6 +263,65 @@ def make_led():
     save(strip(frames), "btnLed.png", (100, 50), 2, True)
 
 
+def make_pattern_dot():
+    """The mark on a pattern key whose pattern holds notes: a teal dot with a dark
+    ring, readable on ivory, ebony and amber keys alike."""
+    w = h = 8
+    big = canvas(w * SS, h * SS)
+    d = ImageDraw.Draw(big)
+    d.ellipse([0, 0, w * SS - 1, h * SS - 1], fill=(16, 18, 22, 230))
+    d.ellipse([1.3 * SS, 1.3 * SS, (w - 1.3) * SS, (h - 1.3) * SS], fill=rgba(TEAL))
+    d.ellipse([2.4 * SS, 2.0 * SS, 4.4 * SS, 3.6 * SS], fill=rgba(TEAL_HI, 200))
+    save(downsample(big, w, h), "dotPatternContent.png", (w, h), 1, True)
+
+
+def segment_color(k):
+    """Teal up to -14 dBFS, amber to -6, red in the last 4 dB."""
+    top_db = METER_FLOOR_DB + 2 * k
+    if top_db >= -4:
+        return RED, (255, 170, 150), (90, 20, 14)
+    if top_db >= -12:
+        return AMBER, AMBER_HI, (80, 48, 12)
+    return TEAL, TEAL_HI, (14, 56, 54)
+
+
+def make_meter():
+    w, h = METER_W, METER_SEGMENTS * METER_SEGMENT_H
+    frames = []
+    for lit in (False, True):
+        big = canvas(w * SS, h * SS)
+        d = ImageDraw.Draw(big)
+        for k in range(METER_SEGMENTS):
+            color, hi, dark = segment_color(k)
+            y1 = h - k * METER_SEGMENT_H - 1
+            y0 = y1 - (METER_SEGMENT_H - 3)
+            box = [1 * SS, y0 * SS, (w - 1) * SS, y1 * SS]
+            if lit:
+                rounded(d, box, 2 * SS, fill=rgba(color), outline=rgba(hi), width=SS)
+            else:
+                rounded(d, box, 2 * SS, fill=rgba(dark), outline=rgba(mix(dark, OFF_EDGE, 0.5)),
+                        width=SS)
+        frames.append(downsample(big, w, h))
+    save(strip(frames), "meterOutput.png", (2 * w, h), 2, True)
+
+
+def make_clip_lamp():
+    w, h = CLIP_W, CLIP_H
+    fnt = font(CONDENSED, 11)
+    frames = []
+    for lit in (False, True):
+        big = canvas(w * SS, h * SS)
+        d = ImageDraw.Draw(big)
+        fill, edge = ((RED, (255, 170, 150)) if lit else ((70, 20, 16), (110, 44, 36)))
+        rounded(d, [1 * SS, 1 * SS, (w - 1) * SS, (h - 1) * SS], 5 * SS, fill=rgba(fill),
+                outline=rgba(edge), width=SS)
+        img = downsample(big, w, h)
+        draw_text(ImageDraw.Draw(img), w / 2, h / 2 + 0.5, "CLIP", fnt,
+                  rgba((255, 240, 230) if lit else (150, 84, 76)), 1.0)
+        frames.append(img)
+    save(strip(frames), "lampClip.png", (2 * w, h), 2, True)
+
+
 def make_cell(name, color, hi, lo):
     w, h = 32, 22
     frames = []
@@ -403,6 +462,12 @@ KEY_ROW_Y = [361 + 23 * r for r in range(13)]
 PROP_ROW_Y = [665 + 23 * k for k in range(5)]
 KEY_NAMES = ["C", "B", "A#", "A", "G#", "G", "F#", "F", "E", "D#", "D", "C#", "C"]
 PROP_NAMES = ["Up", "Down", "Accent", "Slide", "Gate"]
+# The output meter right of the grid: bar, clip light and their panel.
+METER_X, METER_Y = 1053, 372
+METER_SEGMENTS, METER_SEGMENT_H, METER_W = 24, 16, 22
+METER_FLOOR_DB = -48
+CLIP_X, CLIP_Y, CLIP_W, CLIP_H = 1042, 332, 44, 20
+OUTPUT_SECTION = [1016, 300, 1112, 784]
 
 
 def section(d, box):
@@ -422,6 +487,7 @@ def make_background():
     section(d, [914, 134, 1112, 296])       # volume
     section(d, [356, 134, 772, 299])        # pattern
     section(d, [232, 786, 830, 836])        # sync
+    section(d, OUTPUT_SECTION)              # output meter
     # sequencer: one panel per group of four steps
     for g in range(4):
         x0 = COLUMN_X[4 * g] - 10
@@ -501,6 +567,14 @@ def make_background():
     for k, n in enumerate(PROP_NAMES):
         draw_text(t, 112, PROP_ROW_Y[k] + 11, n, font(MEDIUM, 12), rgba((190, 236, 230)),
                   anchor="right")
+
+    # output meter: title, a dB scale left of the bar
+    mid = (OUTPUT_SECTION[0] + OUTPUT_SECTION[2]) / 2
+    draw_text(t, mid, 312, "OUTPUT", title, rgba(TITLE), 1.2)
+    for db in range(0, METER_FLOOR_DB - 1, -12):
+        y = METER_Y + (-db // 2) * METER_SEGMENT_H
+        draw_text(t, METER_X - 5, y, str(db), small, rgba(DIM), anchor="right")
+    draw_text(t, mid, METER_Y + METER_SEGMENTS * METER_SEGMENT_H + 14, "dBFS", small, rgba(DIM))
 
     # sync row
     draw_text(t, 271, 811, "SYNC", title, rgba(TITLE), 2.0)
@@ -696,6 +770,9 @@ def main():
     make_two_frame_button("btnPtnClear.png", "CLEAR")
     make_two_frame_button("btnPtnRand.png", "RANDOMIZE")
     make_pattern_keys()
+    make_pattern_dot()
+    make_meter()
+    make_clip_lamp()
     make_led()
     make_cell("btnSeq.png", AMBER, AMBER_HI, AMBER_LO)
     make_cell("btnProp.png", TEAL, TEAL_HI, TEAL_LO)

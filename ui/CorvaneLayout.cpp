@@ -11,8 +11,12 @@
 #include "IBitmapControl.h"
 #include "IGraphics.h"
 #include "IValueReadoutControl.h"
+#include "LearnableKnobControl.h"
+#include "MidiLearnControl.h"
+#include "OutputMeterControl.h"
 #include "ParameterIds.h"
 #include "PatternBtnControl.h"
+#include "PatternContentMarks.h"
 #include "PtnModBtnControl.h"
 #include "SeqLedBtnControl.h"
 #include "SeqNoteBtnControl.h"
@@ -58,7 +62,7 @@ void layoutCorvaneEditor(IGraphics& g) {
                                         {35, 130, largeKnob, param::kTempo},
                                         {920, 130, largeKnob, param::kVolume}}};
     for (const Knob& k : knobs)
-        g.attach(std::make_unique<IBKnobControl>(k.x, k.y, k.bitmap, k.param, kGearing));
+        g.attach(std::make_unique<LearnableKnobControl>(k.x, k.y, k.bitmap, k.param, kGearing));
 
     const IBitmap octav2 = g.loadBitmap("btnPatternOctav2.png", 2, true);
     const IBitmap octav3 = g.loadBitmap("btnPatternOctav3.png", 2, true);
@@ -86,6 +90,9 @@ void layoutCorvaneEditor(IGraphics& g) {
                                                      tag::kFirstPatternKey + i),
                  tag::kFirstPatternKey + i);
     }
+    // A dot on each key whose pattern holds notes.
+    PatternContentMarks::attachTo(g, 481, 178, keyWidth, keyHeight,
+                                  g.loadBitmap("dotPatternContent.png"));
 
     // "Pattern randomize" overlaps "Pattern clear" by two pixels and lies on top.
     g.attach(std::make_unique<PtnModBtnControl>(369, 178, g.loadBitmap("btnPtnClear.png", 2, true),
@@ -93,7 +100,8 @@ void layoutCorvaneEditor(IGraphics& g) {
     g.attach(std::make_unique<PtnModBtnControl>(369, 218, g.loadBitmap("btnPtnRand.png", 2, true),
                                                 param::kPatternRandomize));
 
-    g.attach(std::make_unique<IBKnobControl>(666, 195, loopKnob, param::kLoopSize, kGearing));
+    g.attach(
+        std::make_unique<LearnableKnobControl>(666, 195, loopKnob, param::kLoopSize, kGearing));
 
     const IBitmap lamp = g.loadBitmap("btnLed.png", 2, true);
     for (int i = 0; i < 16; ++i) {
@@ -141,6 +149,11 @@ void layoutCorvaneEditor(IGraphics& g) {
         g.attach(std::make_unique<SyncBtnControl>(x, 790, syncBitmaps[k], sync[k].param),
                  sync[k].tag);
     }
+
+    // The output's level and clip light, right of the grid.
+    OutputMeterControl::attachTo(g, 1053, 372, g.loadBitmap("meterOutput.png", 2, true), 1042, 332,
+                                 g.loadBitmap("lampClip.png", 2, true));
+    g.attach(std::make_unique<MidiLearnControl>(), tag::kMidiLearn);
 
     // The name and value of the knob being turned or pointed at, over everything else.
     IValueReadoutControl::attachTo(g, *g.font(kFont));

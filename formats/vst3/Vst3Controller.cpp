@@ -82,14 +82,6 @@ const v3_connection_point_cpp kConnectionTable = {
     },
 };
 
-constexpr v3_param_id kControllerParams[2] = {kAllSoundOffParam, kAllNotesOffParam};
-
-int controllerSlot(v3_param_id id) {
-    if (id == kAllSoundOffParam) return 0;
-    if (id == kAllNotesOffParam) return 1;
-    return -1;
-}
-
 } // namespace
 
 Controller::Controller()
@@ -138,7 +130,7 @@ const IParam* Controller::hostParam(v3_param_id id) const {
 }
 
 int32_t Controller::parameterCount() const {
-    return static_cast<int32_t>(hostParameters_.size() + 2);
+    return static_cast<int32_t>(hostParameters_.size() + kMappedControllers);
 }
 
 v3_result Controller::parameterInfo(int32_t at, v3_param_info* info) const {
@@ -146,10 +138,17 @@ v3_result Controller::parameterInfo(int32_t at, v3_param_info* info) const {
     std::memset(info, 0, sizeof *info);
     const auto k = static_cast<std::size_t>(at);
     if (k >= hostParameters_.size()) {
-        const v3_param_id id = kControllerParams[k - hostParameters_.size()];
+        const v3_param_id id = controllerParamAt(static_cast<int>(k - hostParameters_.size()));
         info->param_id = id;
-        copyUtf16(info->title, 128, id == kAllSoundOffParam ? "All sound off" : "All notes off");
-        copyUtf16(info->short_title, 128, id == kAllSoundOffParam ? "Sound off" : "Notes off");
+        const std::string cc = std::to_string(controllerOfParam(id));
+        copyUtf16(info->title, 128,
+                  id == kAllSoundOffParam   ? "All sound off"
+                  : id == kAllNotesOffParam ? "All notes off"
+                                            : "MIDI CC " + cc);
+        copyUtf16(info->short_title, 128,
+                  id == kAllSoundOffParam   ? "Sound off"
+                  : id == kAllNotesOffParam ? "Notes off"
+                                            : "CC " + cc);
         info->step_count = 127;
         info->flags = V3_PARAM_IS_HIDDEN;
         return V3_OK;
@@ -236,13 +235,10 @@ v3_plugin_view** Controller::createView(const char* name) {
 }
 
 v3_result Controller::midiAssignment(int32_t bus, int16_t controller, v3_param_id* id) const {
-    if (id == nullptr || bus != 0) return V3_FALSE;
-    if (controller == 120)
-        *id = kAllSoundOffParam;
-    else if (controller == 123)
-        *id = kAllNotesOffParam;
-    else
-        return V3_FALSE;
+    if (id == nullptr || bus != 0 || controller < 0) return V3_FALSE;
+    const v3_param_id mapped = kControllerParamBase + static_cast<v3_param_id>(controller);
+    if (controllerOfParam(mapped) < 0) return V3_FALSE;
+    *id = mapped;
     return V3_OK;
 }
 

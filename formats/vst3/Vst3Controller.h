@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+
 #include <memory>
 #include <vector>
 
 #include "Corvane.h"
+#include "Vst3Conversions.h"
 #include "Vst3Instrument.h"
 #include "Vst3Object.h"
 
@@ -62,7 +65,7 @@ private:
     Corvane table_;
     std::vector<int> hostParameters_;
     std::vector<bool> isHostParameter_;
-    double controllerValues_[2] = {0.0, 0.0}; // the CC 120 and 123 parameters
+    std::array<double, kMappedControllers> controllerValues_{}; // the controllers' parameters
     std::shared_ptr<Instrument> instrument_;
     v3_connection_point** processor_ = nullptr;
     v3_component_handler** handler_ = nullptr;

@@ -12,13 +12,31 @@
 // values and the framework's.
 namespace vst3 {
 
-// Parameters the controller maps MIDI controllers 120 (all sound off) and
-// 123 (all notes off) to (IMidiMapping); their changes reach the
-// instrument as those controllers. Hidden from the host's lists, and beyond
-// the instrument's own indices.
+// Parameters the controller maps MIDI controllers to (IMidiMapping): a
+// VST3 host passes controllers to a plug-in only that way. Controllers
+// 0..119 (those MIDI learn pairs with knobs), 120 (all sound off) and 123
+// (all notes off) each have one, id kControllerParamBase + controller; their
+// changes reach the instrument as those controllers. Hidden from the host's
+// lists, not automatable, and beyond the instrument's own indices.
 constexpr v3_param_id kControllerParamBase = 1000;
 constexpr v3_param_id kAllSoundOffParam = kControllerParamBase + 120;
 constexpr v3_param_id kAllNotesOffParam = kControllerParamBase + 123;
+constexpr int kMappedControllers = 122;
+
+// The controller a parameter stands for, or -1.
+constexpr int controllerOfParam(v3_param_id id) {
+    if (id < kControllerParamBase) return -1;
+    const v3_param_id cc = id - kControllerParamBase;
+    return cc <= 120 || cc == 123 ? static_cast<int>(cc) : -1;
+}
+// Where a mapped controller's parameter lies among them (0..121), or -1.
+constexpr int controllerSlot(v3_param_id id) {
+    const int cc = controllerOfParam(id);
+    return cc == 123 ? 121 : cc;
+}
+constexpr v3_param_id controllerParamAt(int slot) {
+    return kControllerParamBase + static_cast<v3_param_id>(slot == 121 ? 123 : slot);
+}
 
 // A note-on or note-off as a MIDI message. False for the other kinds (and
 // for keys outside 0..127).

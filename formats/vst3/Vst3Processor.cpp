@@ -197,7 +197,7 @@ int Processor::takeEvents(const v3_process_data& data) {
                     const IParam& param = *processor.plugin().param(static_cast<int>(id));
                     events_[static_cast<std::size_t>(count++)] = TimedHostEvent::parameter(
                         offset, static_cast<int32_t>(id), plainFromNormalized(param, value));
-                } else if (id == kAllSoundOffParam || id == kAllNotesOffParam) {
+                } else if (controllerOfParam(id) >= 0) {
                     const auto controller = static_cast<uint8_t>(id - kControllerParamBase);
                     const auto v =
                         static_cast<uint8_t>(std::clamp(std::lround(value * 127.0), 0L, 127L));

@@ -11,6 +11,8 @@ public:
         : target_(target), clip_(clip.intersection(target.bounds())) {}
 
     const IRect& clip() const { return clip_; }
+    // The same target, drawing only where r and this canvas's clip overlap.
+    ICanvas clipped(const IRect& r) const { return ICanvas(target_, clip_.intersection(r)); }
 
     // Composites one frame of the bitmap with its top-left corner at (x, y).
     void drawBitmap(const IBitmap& bitmap, int frame, int x, int y) {

@@ -65,6 +65,9 @@ public:
     // Registers a font under an id; throws ResourceError naming the file.
     void loadFont(const std::string& id, const std::string& fileName);
     const IFont* font(const std::string& id) const;
+    // A font the editor loaded (the first by id), or nullptr: for text the
+    // toolkit draws on its own, such as a menu a window back-end lacks.
+    const IFont* anyFont() const { return fonts_.empty() ? nullptr : fonts_.begin()->second.get(); }
 
     // --- controls ---
     // Takes the control and appends it on top of the others. A tag of -1 is
@@ -138,6 +141,12 @@ public:
     void onIdle(Clock::time_point now);
     void addIdleListener(IdleListener listener) { idleListeners_.push_back(std::move(listener)); }
 
+    // A control moved from outside the editor by something the user handles
+    // (a MIDI controller assigned to it): stored and sent as a user edit,
+    // within a gesture like a run of wheel turns, which ends once the moves
+    // have rested kWheelRest. A move during a press belongs to that press.
+    void moveByController(IControl& control, double normalized);
+
     // --- gestures ---
     void setGestureListener(GestureListener listener) { gestureListener_ = std::move(listener); }
     bool inGesture() const { return gesture_ != Gesture::None; }
@@ -169,7 +178,7 @@ private:
     // Records the pointer at (x, y) over whatever lies there.
     void pointerAt(double x, double y);
     void tellPointerListeners();
-    enum class Gesture { None, Press, Wheel };
+    enum class Gesture { None, Press, Wheel, Controller };
     void beginGesture(Gesture kind);
 
     IPlugAPP* plugin_;
@@ -203,6 +212,7 @@ private:
     GestureListener gestureListener_;
     Gesture gesture_ = Gesture::None;
     Clock::time_point lastWheel_{};
+    Clock::time_point lastControllerMove_{};
 
     std::vector<IRect> dirty_;
     ImageBuffer frame_;

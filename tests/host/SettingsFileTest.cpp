@@ -11,6 +11,7 @@
 
 #include "AtomicFile.h"
 #include "IniDocument.h"
+#include "MidiLearn.h"
 #include "SettingsFile.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,8 @@ const char* const kInitialFile = "[audio]\n"
                                  "indev=off\n"
                                  "outdev=off\n"
                                  "inchan=0\n"
-                                 "outchan=0\n";
+                                 "outchan=0\n"
+                                 "learn=\n";
 
 } // namespace
 
@@ -103,11 +105,34 @@ TEST_F(SettingsFolder, MissingKeysTakeTheirDefaultsAndAreWrittenBack) {
     EXPECT_EQ(s.midiInput, "no input");
     EXPECT_EQ(s.midiOutput, "no output");
     EXPECT_EQ(s.midiInputChannel, 0);
+    EXPECT_EQ(s.midiLearn, ""); // a file from before MIDI learn: no pairings
     const std::string written = slurp(folder() / "settings.ini");
     EXPECT_NE(written.find("[audio]\ndriver=1\nindev=Built-in Input\noutdev=Built-in Output\n"),
               std::string::npos);
     EXPECT_NE(written.find("[midi]\nindev=no input\noutdev=no output\ninchan=0\noutchan=0\n"),
               std::string::npos);
+}
+
+// The knobs' MIDI controllers come back as written; nine pairs (every knob)
+// fit the 99 characters a value keeps.
+TEST_F(SettingsFolder, MidiLearnPairingsComeBackAsWritten) {
+    SettingsStore store(folder());
+    HostSettings s;
+    ASSERT_TRUE(store.load(s));
+    MidiLearn learn;
+    const int knobs[9] = {318, 319, 321, 322, 323, 324, 325, 326, 333};
+    for (int k = 0; k < 9; ++k)
+        ASSERT_TRUE(learn.assign(111 + k % 9, knobs[k]));
+    s.midiLearn = learn.text();
+    ASSERT_LE(s.midiLearn.size(), 99u);
+    ASSERT_TRUE(store.save(s));
+    HostSettings back;
+    ASSERT_TRUE(store.load(back));
+    EXPECT_EQ(back.midiLearn, s.midiLearn);
+    MidiLearn again;
+    EXPECT_TRUE(again.readText(back.midiLearn));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(again.parameterFor(111 + k), knobs[k]);
 }
 
 TEST_F(SettingsFolder, LongNamesAreCutTo99Characters) {

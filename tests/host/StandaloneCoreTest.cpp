@@ -183,3 +183,59 @@ TEST(StandaloneCore, ShutdownRightAfterEditorEditsSavesWhatTheEditorShows) {
     }
     fs::remove_all(pattern);
 }
+
+// The standalone keeps the knobs' controllers in its settings: a pairing is
+// written as soon as it is made, comes back at the next start, and neither a
+// saved song carries it nor an opened song changes it.
+TEST(StandaloneCore, MidiLearnPairingsLiveInTheSettingsNotInTheSongs) {
+    char pattern[] = "/tmp/corvane-core-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = fs::path(pattern) / "Corvane";
+    NoDialogs dialogs;
+    const auto ignore = [](const std::string&, const std::string&) {};
+    const auto start = [&](StandaloneCore& core) {
+        core.start(
+            [](int) {
+                auto b = std::make_unique<FakeAudioBackend>();
+                b->list = {{"card", true, 2, 2, {44100, 48000}}};
+                b->defaultIn = b->defaultOut = "card";
+                return b;
+            },
+            [](MidiInputQueue&) { return std::make_unique<FakeMidi>(); }, {ignore, ignore}, dialogs,
+            [] {});
+    };
+    std::string song;
+    {
+        StandaloneCore core(folder);
+        start(core);
+        std::array<uint8_t, midi_learn_command::kSize> bytes{};
+        writeInt32LE(bytes.data(), param::kCutOff);
+        ASSERT_TRUE(core.plugin().OnMessage(midi_learn_command::kLearn, 4, bytes.data()));
+        core.plugin().midiCallback(MidiMessage{0, 0xB0, 74, 127});
+        std::vector<double> l(64), r(64);
+        double* outs[2] = {l.data(), r.data()};
+        core.plugin().blockCallback(nullptr, outs, 64);
+        core.plugin().idleCallback();
+        EXPECT_EQ(core.plugin().param(param::kCutOff)->normalized(), 1.0);
+        core.poll();
+        EXPECT_NE(read(folder / "settings.ini").find("learn=74:318\n"), std::string::npos)
+            << read(folder / "settings.ini");
+        song = core.plugin().saveState();
+        EXPECT_EQ(song.find("midi learn"), std::string::npos);
+        core.shutdown();
+    }
+    {
+        StandaloneCore core(folder);
+        start(core);
+        EXPECT_EQ(core.plugin().midiLearn().parameterFor(74), param::kCutOff);
+        Corvane plugin; // a plug-in's song with a pairing of its own
+        plugin.parameterReset();
+        plugin.midiLearn().assign(7, param::kVolume);
+        std::string reason;
+        ASSERT_TRUE(core.plugin().loadState(plugin.saveState(), reason)) << reason;
+        EXPECT_EQ(core.plugin().midiLearn().parameterFor(74), param::kCutOff);
+        EXPECT_EQ(core.plugin().midiLearn().parameterFor(7), MidiLearn::kNone);
+        core.shutdown();
+    }
+    fs::remove_all(pattern);
+}

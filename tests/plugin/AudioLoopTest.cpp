@@ -17,6 +17,9 @@ struct Delivery {
 
 struct RecordingEditor : EditorDelegate {
     void deliverControlMessage(int tag, int, int byteCount, const void* bytes) override {
+        // The step, grid and pattern channels' records only: the pattern
+        // marks', meter's and MIDI learn's have tests of their own.
+        if (tag >= ::tag::kPatternContent) return;
         const auto* b = static_cast<const uint8_t*>(bytes);
         got.push_back({tag, std::vector<uint8_t>(b, b + byteCount)});
     }

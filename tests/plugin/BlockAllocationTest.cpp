@@ -63,7 +63,9 @@ TEST(BlockPath, MidiWhileTheHostStandsAllocatesNothing) {
         for (int k = 0; k < 8; ++k)
             rig.plugin.midiCallback(MidiMessage{k * 8, 0xB0, 1, static_cast<uint8_t>(b % 128)});
         rig.plugin.midiCallback(MidiMessage{63, 0xFE, 0, 0}); // active sensing
-        if (b % 1000 == 0) rig.plugin.midiCallback(MidiMessage{10, 0x90, 48 + b / 1000, 100});
+        if (b % 1000 == 0)
+            rig.plugin.midiCallback(
+                MidiMessage{10, 0x90, static_cast<uint8_t>(48 + b / 1000), 100});
         rig.plugin.blockCallback(nullptr, outs, 64);
         ASSERT_EQ(rig.plugin.midiQueue().unread(), 0u) << "block " << b;
     }
@@ -74,3 +76,24 @@ TEST(BlockPath, MidiWhileTheHostStandsAllocatesNothing) {
 }
 
 } // namespace
+
+// Controllers paired by MIDI learn, and one a knob waits for, cost the audio
+// thread no allocation; the peak for the meter neither.
+TEST(BlockPath, LearntControllersAndTheMetersPeakAllocateNothing) {
+    PluginRig rig;
+    rig.plugin.midiLearn().assign(74, param::kCutOff);
+    rig.plugin.midiLearn().learn(param::kDecay);
+    std::vector<double> left(64), right(64);
+    double* outs[2] = {left.data(), right.data()};
+    rig.plugin.blockCallback(nullptr, outs, 64);
+    for (int b = 0; b < 2000; ++b) {
+        for (int k = 0; k < 8; ++k)
+            rig.plugin.midiCallback(MidiMessage{k * 8, 0xB0, static_cast<uint8_t>(70 + k),
+                                                static_cast<uint8_t>(b % 128)});
+        const long start = allocations.load();
+        rig.plugin.blockCallback(nullptr, outs, 64);
+        EXPECT_EQ(allocations.load(), start) << "block " << b;
+        if (b % 50 == 0) rig.plugin.idleCallback(); // applies them, on the editing thread
+    }
+    EXPECT_EQ(rig.plugin.midiLearn().parameterFor(70), param::kDecay) << "learnt on the way";
+}

@@ -9,7 +9,12 @@
 namespace {
 
 struct RecordingEditor : EditorDelegate {
-    void deliverControlMessage(int tag, int, int, const void*) override { tags.push_back(tag); }
+    void deliverControlMessage(int tag, int, int, const void*) override {
+        // The step, grid and pattern channels' records only: the pattern
+        // marks', meter's and MIDI learn's have tests of their own.
+        if (tag >= ::tag::kPatternContent) return;
+        tags.push_back(tag);
+    }
     std::vector<int> tags;
 };
 
@@ -94,8 +99,8 @@ TEST(State, DamagedForeignAndNewerStatesAreRefusedWithAReason) {
         {good.substr(0, good.size() / 2), "ends early"},
         {replaced("\"patterns\": [", "\"patterns\": [,"), "not valid JSON"},
         {replaced("Corvane state", "Other state"), "not a Corvane state file"},
-        {replaced("\"version\": 1", "\"version\": 2"), "newer version"},
-        {replaced("\"version\": 1", "\"version\": \"1\""), "version"},
+        {replaced("\"version\": 2", "\"version\": 3"), "newer version"},
+        {replaced("\"version\": 2", "\"version\": \"2\""), "version"},
         {replaced("\"Cut off\": 1300.0", "\"Cut off\": \"loud\""), "Cut off"},
         {replaced("\"key\": ", "\"key\": 13, \"x\": "), "key"},
         {replaced("\"octave\": ", "\"octave\": 2, \"x\": "), "octave"},

@@ -1,6 +1,7 @@
 #include "GoldenImage.h"
 #include "CorvaneEditorFixture.h"
 #include "IValueReadoutControl.h"
+#include "OutputPeak.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ TEST_F(GoldenImage, AfterPatternGridAndStepRecords) {
     sendGrid(PatternSequencer::patternToGrid(seq().pattern(14)));
     sendValue(305, 14);
     sendValue(289, 6);
+    // Patterns 3, 14 and 15 hold notes: the dots on D and D# of the bank on
+    // show; the output peaks at 0.35 (-9 dBFS, 20 of the meter's 24 segments).
+    sendValue(325, (1 << 3) | (1 << 14) | (1 << 15));
+    const ValueRecord peak = makePeakRecord(326, 0.35);
+    editor->deliverControlMessage(326, 0, static_cast<int>(peak.size()), peak.data());
     const std::string problem = golden::check(render(*editor), "editor-running", CORVANE_GOLDEN_DIR,
                                               CORVANE_GOLDEN_OUTPUT_DIR);
     EXPECT_TRUE(problem.empty()) << problem;

@@ -4,7 +4,11 @@
 #include "IBKnobControl.h"
 #include "IBitmapControl.h"
 #include "IValueReadoutControl.h"
+#include "LearnableKnobControl.h"
+#include "MidiLearnControl.h"
+#include "OutputMeterControl.h"
 #include "PatternBtnControl.h"
+#include "PatternContentMarks.h"
 #include "PtnModBtnControl.h"
 #include "SeqLedBtnControl.h"
 #include "SeqNoteBtnControl.h"
@@ -12,7 +16,20 @@
 
 namespace {
 
-enum class Kind { Background, Switch, Knob, PatternBtn, PtnMod, Led, Note, Sync, Readout };
+enum class Kind {
+    Background,
+    Switch,
+    Knob,
+    PatternBtn,
+    PtnMod,
+    Led,
+    Note,
+    Sync,
+    Readout,
+    Marks,
+    Meter,
+    MidiLearn
+};
 
 struct Expected {
     Kind kind;
@@ -31,7 +48,7 @@ bool isKind(IControl* c, Kind k) {
     case Kind::Switch:
         return typeid(*c) == typeid(IBSwitchControl);
     case Kind::Knob:
-        return typeid(*c) == typeid(IBKnobControl);
+        return typeid(*c) == typeid(LearnableKnobControl);
     case Kind::PatternBtn:
         return typeid(*c) == typeid(PatternBtnControl);
     case Kind::PtnMod:
@@ -44,6 +61,12 @@ bool isKind(IControl* c, Kind k) {
         return typeid(*c) == typeid(SyncBtnControl);
     case Kind::Readout:
         return typeid(*c) == typeid(IValueReadoutControl);
+    case Kind::Marks:
+        return typeid(*c) == typeid(PatternContentMarks);
+    case Kind::Meter:
+        return typeid(*c) == typeid(OutputMeterControl);
+    case Kind::MidiLearn:
+        return typeid(*c) == typeid(MidiLearnControl);
     }
     return false;
 }
@@ -78,6 +101,8 @@ std::vector<Expected> expectedLayout() {
     for (int i = 0; i < 12; ++i)
         e.push_back(
             {Kind::PatternBtn, keyX[i % 4], keyY[i / 4], 46, 41, 304 + i, 305 + i, "", keys[i], 2});
+    // The dots of patterns holding notes lie over the twelve keys.
+    e.push_back({Kind::Marks, 481, 178, 184, 123, -1, 325, "", nullptr, 0});
     e.push_back({Kind::PtnMod, 369, 178, 102, 42, 335, -1, "", "btnPtnClear.png", 2});
     e.push_back({Kind::PtnMod, 369, 218, 102, 42, 336, -1, "", "btnPtnRand.png", 2});
     e.push_back({Kind::Knob, 666, 195, 90, 90, 333, -1, "", "knobLoopSize.png", 24});
@@ -106,6 +131,10 @@ std::vector<Expected> expectedLayout() {
     for (int k = 0; k < 5; ++k)
         e.push_back(
             {Kind::Sync, 310 + 102 * k, 790, 102, 42, syncParam[k], syncTag[k], "", sync[k], 2});
+    // The clip light above the level meter, right of the grid; MIDI learn's
+    // control has no area.
+    e.push_back({Kind::Meter, 1042, 332, 44, 424, -1, 326, "", nullptr, 0});
+    e.push_back({Kind::MidiLearn, 0, 0, 0, 0, -1, 327, "", nullptr, 0});
     // The value readout spans the editor on top of everything, bound to nothing.
     e.push_back({Kind::Readout, 0, 0, 1130, 840, -1, -1, "", nullptr, 0});
     return e;
@@ -162,7 +191,8 @@ TEST_F(Layout, DriveAndPatternCopyHaveNoControlAndTheKnobAreaHasOneTag) {
         IControl* c = editor->control(i);
         EXPECT_NE(c->paramIdx(), 327);
         EXPECT_NE(c->paramIdx(), 334);
-        if (c->rect().top < 130 && c->tag() != -1) {
+        // (MIDI learn's control has no area and lies nowhere.)
+        if (!c->rect().empty() && c->rect().top < 130 && c->tag() != -1) {
             EXPECT_EQ(c->tag(), 320);
         }
     }

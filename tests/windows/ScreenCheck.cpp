@@ -10,6 +10,9 @@
 //                                            the pixels of the screen at X, Y
 //                                            that differ from the picture:
 //                                            "COUNT LEFT TOP RIGHT BOTTOM"
+//   corvane-screen-check compare FILE.png X Y L T R B
+//                                            the same, counting only the
+//                                            picture's pixels in L,T - R,B
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -95,10 +98,13 @@ struct Difference {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-Difference compare(const Picture& screen, const Picture& picture, int left, int top) {
+// The pixels of the picture's region [x0, x1) x [y0, y1) that the screen at
+// (left, top) shows differently.
+Difference compare(const Picture& screen, const Picture& picture, int left, int top, int x0 = 0,
+                   int y0 = 0, int x1 = 1 << 30, int y1 = 1 << 30) {
     Difference d{0, picture.width, picture.height, 0, 0};
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
+    for (int y = std::max(y0, 0); y < std::min(y1, picture.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, picture.width); ++x) {
             const int sx = left + x;
             const int sy = top + y;
             const bool inside = sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height;
@@ -132,12 +138,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.size() == 2 && args[0] == "render") return render(args[1]);
-        if ((args.size() == 2 && args[0] == "find") || (args.size() == 4 && args[0] == "compare")) {
+        if ((args.size() == 2 && args[0] == "find") ||
+            ((args.size() == 4 || args.size() == 8) && args[0] == "compare")) {
             const Picture picture = fromImage(png::read(args[1]));
             Picture screen;
             if (!captureScreen(screen)) return 2;
             if (args[0] == "find") return find(screen, picture);
-            const Difference d = compare(screen, picture, std::stoi(args[2]), std::stoi(args[3]));
+            const Difference d =
+                args.size() == 8 ? compare(screen, picture, std::stoi(args[2]), std::stoi(args[3]),
+                                           std::stoi(args[4]), std::stoi(args[5]),
+                                           std::stoi(args[6]), std::stoi(args[7]))
+                                 : compare(screen, picture, std::stoi(args[2]), std::stoi(args[3]));
             std::cout << d.count << ' ' << d.left << ' ' << d.top << ' ' << d.right << ' '
                       << d.bottom << '\n';
             return 0;
@@ -147,6 +158,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::cerr << "usage: corvane-screen-check render FILE.png | find FILE.png | compare FILE.png "
-                 "X Y\n";
+                 "X Y [L T R B]\n";
     return 2;
 }

@@ -87,6 +87,7 @@ X11EditorView::X11EditorView(IGraphics& editor, unsigned long parent, std::funct
 
 X11EditorView::~X11EditorView() {
     if (display_ == nullptr) return;
+    if (window_ != 0) editor_.setPopupMenuHandler(nullptr);
     if (image_ != nullptr) {
         image_->data = nullptr; // the memory is pixels_
         XDestroyImage(image_);
@@ -179,9 +180,12 @@ void X11EditorView::buttonPressed(unsigned int button, unsigned long time, int x
 }
 
 void X11EditorView::copyFrame(const IRect& region) {
+    copyFrom(region, editor_.frameBuffer());
+}
+
+void X11EditorView::copyFrom(const IRect& region, const ImageBuffer& frame) {
     const IRect r = region.intersection(editor_.bounds());
     if (r.empty() || !ok()) return;
-    const ImageBuffer& frame = editor_.frameBuffer();
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* p = frame.pixel(r.left, y);
         uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * editor_.width() + r.left;

@@ -18,9 +18,9 @@ struct _XImage;
 // The view opens its own connection to the display, so it never shares
 // Xlib's state with the host's toolkit. X has no double click: a second left
 // press soon after the first, close to it, is passed on as one. The view
-// shows the editor at scale 1 (a plug-in window does not resize) and offers
-// no context menus: a right press reaches the editor, whose menu is
-// dismissed at once.
+// shows the editor at scale 1 (a plug-in window does not resize). Xlib has
+// no menus: a context menu is drawn by the toolkit over the editor's picture
+// in this window and run modally (X11PopupMenu.cpp).
 //
 // Threads: every call on the thread that owns the editor (a host's main or
 // user-interface thread); the host's timer calls pump every
@@ -54,9 +54,14 @@ private:
     void invalidate(const IRect& area) override;
     void setCapture(bool) override {} // X grabs the pointer during a press by itself
     void resize(int, int) override {} // shown at scale 1
-    int popupMenu(const IPopupMenu&, int, int) override { return -1; }
+    int popupMenu(const IPopupMenu& menu, int x, int y) override { return runMenu(menu, x, y); }
 
+    // Copies the region of `picture` (the editor's size) into the picture shown.
+    void copyFrom(const IRect& region, const ImageBuffer& picture);
+    // Puts `area` of the picture shown on screen.
     void put(const IRect& area);
+    // The item chosen from a context menu shown at (x, y), or -1 (X11PopupMenu.cpp).
+    int runMenu(const IPopupMenu& menu, double x, double y);
     void flush();
     uint32_t toPixel(const uint8_t* rgba) const;
     void buttonPressed(unsigned int button, unsigned long time, int x, int y, unsigned int state);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "EditorFactory.h"
 #include "GoldenImage.h"
 #include "ParameterIds.h"
+#include "PopupMenuPicture.h"
 #include "VirtualDisplay.h"
 
 // After the editor's headers: Xlib defines macros such as None.
@@ -240,6 +243,63 @@ TEST_F(ClapGui, AWheelTurnOnAKnobReachesTheHostAsOneGesture) {
     double after = 0.0;
     ASSERT_TRUE(host_.params()->get_value(host_.plugin(), cutoff, &after));
     EXPECT_GT(after, before);
+    using Out = ClapTestHost::OutputEvent;
+    EXPECT_EQ(host_.output(), (std::vector<Out>{{CLAP_EVENT_PARAM_GESTURE_BEGIN, cutoff, 0.0},
+                                                {CLAP_EVENT_PARAM_VALUE, cutoff, after},
+                                                {CLAP_EVENT_PARAM_GESTURE_END, cutoff, 0.0}}));
+}
+
+// Right-click a knob, "Learn MIDI CC" from the menu the view draws, then a
+// controller moves: the knob follows, and the host hears it as one gesture.
+TEST_F(ClapGui, AKnobLearnsAControllerFromItsMenuAndTheHostHearsTheMovesAsOneGesture) {
+    Headless reference(state());
+    ASSERT_TRUE(host_.activate(kRate));
+    const clap_id cutoff = param::kCutOff;
+    const IRect knob = reference.rectOfParameter(param::kCutOff);
+    ASSERT_EQ(runUntilShown(reference.editor->frameBuffer(), knob).differingPixels, 0);
+    // The menu opens just below and right of the pointer (the knob's centre).
+    IPopupMenu items;
+    items.addItem("Learn MIDI CC");
+    const PopupMenuPicture menu(
+        items, *reference.editor->anyFont(), std::floor(knob.left + knob.width() / 2.0),
+        std::floor(knob.top + knob.height() / 2.0), reference.editor->bounds());
+    const IRect first = IRect::fromSize(menu.rect().left, menu.rect().top + 1, menu.rect().width(),
+                                        PopupMenuPicture::kItemHeight);
+    const ImageBuffer unlit = menu.render(-1);
+    // The menu holds the host's thread while it is open: a helper waits until
+    // it is on screen and chooses the item.
+    xdotool(knob, "click 3");
+    std::atomic<bool> chosen{false};
+    std::thread chooser([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto [sx, sy] = onScreen(menu.rect().left, menu.rect().top);
+            const ImageBuffer shot =
+                display_->capture(sx, sy, menu.rect().width(), menu.rect().height());
+            if (golden::compare(shot, unlit, 0).differingPixels == 0) {
+                xdotool(first, "click 1");
+                chosen = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    runUntil([&] { return chosen.load(); });
+    chooser.join();
+    ASSERT_TRUE(chosen) << "the menu did not show";
+    run(2);
+    EXPECT_TRUE(host_.output().empty()) << "learning is no edit";
+
+    std::vector<float> left, right;
+    host_.process(kTickFrames, {ClapTestHost::midi(0, 0xB0, 74, 127)}, nullptr, left, right);
+    // The controller rests for half a second before its gesture ends.
+    ASSERT_TRUE(runUntil([&] {
+        const auto& out = host_.output();
+        return !out.empty() && out.back().type == CLAP_EVENT_PARAM_GESTURE_END;
+    }));
+    double after = 0.0;
+    ASSERT_TRUE(host_.params()->get_value(host_.plugin(), cutoff, &after));
+    EXPECT_EQ(after, 2394.0) << "the controller's top is the knob's";
     using Out = ClapTestHost::OutputEvent;
     EXPECT_EQ(host_.output(), (std::vector<Out>{{CLAP_EVENT_PARAM_GESTURE_BEGIN, cutoff, 0.0},
                                                 {CLAP_EVENT_PARAM_VALUE, cutoff, after},

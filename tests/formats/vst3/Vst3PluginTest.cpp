@@ -2,7 +2,9 @@
 // processor and controller made apart and connected, compared sample for
 // sample with corvane-render and with the instrument driven directly.
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <cmath>
 #include <string>
@@ -252,8 +254,9 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
         if (table.param(i)->canAutomate()) expected.push_back(i);
     const auto* c = reinterpret_cast<const v3_edit_controller_cpp*>(*host.controller());
     v3_edit_controller** self = host.controller();
-    // The automatable parameters, then the two hidden ones MIDI controllers map to.
-    ASSERT_EQ(c->ctrl.get_parameter_count(self), static_cast<int32_t>(expected.size() + 2));
+    // The automatable parameters, then the hidden ones MIDI controllers map
+    // to: 0..119 (for MIDI learn), 120 and 123.
+    ASSERT_EQ(c->ctrl.get_parameter_count(self), static_cast<int32_t>(expected.size() + 122));
     for (std::size_t k = 0; k < expected.size(); ++k) {
         v3_param_info info{};
         ASSERT_EQ(c->ctrl.get_parameter_info(self, static_cast<int32_t>(k), &info), V3_OK);
@@ -269,13 +272,14 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
         EXPECT_EQ(info.step_count, steps) << p.name();
         EXPECT_DOUBLE_EQ(info.default_normalised_value, p.toNormalized(p.defaultValue()));
     }
-    for (int32_t k = 0; k < 2; ++k) {
+    for (int32_t k = 0; k < 122; ++k) {
         v3_param_info info{};
         ASSERT_EQ(
             c->ctrl.get_parameter_info(self, static_cast<int32_t>(expected.size()) + k, &info),
             V3_OK);
         EXPECT_NE(info.flags & V3_PARAM_IS_HIDDEN, 0);
         EXPECT_EQ(info.flags & V3_PARAM_CAN_AUTOMATE, 0);
+        EXPECT_EQ(info.param_id, vst3::kControllerParamBase + (k < 121 ? k : 123));
     }
 
     // Texts both ways, as the editor's readouts show them.
@@ -314,7 +318,35 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
     EXPECT_NE(c->ctrl.set_parameter_normalised(self, param::kSequencerButton0, 1.0), V3_OK);
 }
 
-TEST_F(Vst3Plugin, MapsControllers120And123AndDescribesItsBusesAndLatency) {
+// A song whose Cut off learnt controller 74: the host passes the controller
+// as its mapped parameter, and the knob follows it (applied by the
+// instrument's idle call on the plug-in's service thread, no window open).
+TEST_F(Vst3Plugin, ALearntControllerReachesItsKnobThroughItsMappedParameter) {
+    Corvane song;
+    song.parameterReset();
+    song.midiLearn().assign(74, param::kCutOff);
+    ASSERT_TRUE(host.loadState(song.saveState()));
+    ASSERT_TRUE(host.activate(44100.0));
+    std::vector<float> left, right;
+    ASSERT_TRUE(
+        host.process(64, {}, {{0, vst3::kControllerParamBase + 74, 1.0}}, nullptr, left, right));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    double cutoff = 0.0;
+    while (std::chrono::steady_clock::now() < end) {
+        ASSERT_TRUE(host.process(64, {}, {}, nullptr, left, right));
+        std::string state;
+        ASSERT_TRUE(host.saveState(state));
+        Corvane copy;
+        std::string reason;
+        ASSERT_TRUE(copy.loadState(state, reason)) << reason;
+        cutoff = copy.param(param::kCutOff)->value();
+        if (cutoff == 2394.0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(cutoff, 2394.0) << "the controller's top is the knob's";
+}
+
+TEST_F(Vst3Plugin, MapsControllers0To120And123AndDescribesItsBusesAndLatency) {
     auto** mapping = vst3::query<v3_midi_mapping>(host.controller(), v3_midi_mapping_iid);
     ASSERT_NE(mapping, nullptr);
     v3_param_id id = 0;
@@ -324,7 +356,14 @@ TEST_F(Vst3Plugin, MapsControllers120And123AndDescribesItsBusesAndLatency) {
     EXPECT_EQ(vst3::methods(mapping).get_midi_controller_assignment(mapping, 0, 5, 123, &id),
               V3_OK);
     EXPECT_EQ(id, vst3::kAllNotesOffParam);
-    EXPECT_NE(vst3::methods(mapping).get_midi_controller_assignment(mapping, 0, 0, 7, &id), V3_OK);
+    // Every controller MIDI learn may pair has its parameter too; the other
+    // channel mode messages have none.
+    EXPECT_EQ(vst3::methods(mapping).get_midi_controller_assignment(mapping, 0, 0, 7, &id), V3_OK);
+    EXPECT_EQ(id, vst3::kControllerParamBase + 7);
+    for (const int16_t none : {121, 122, 124, 127, 128, -1})
+        EXPECT_NE(vst3::methods(mapping).get_midi_controller_assignment(mapping, 0, 0, none, &id),
+                  V3_OK)
+            << none;
     vst3::release(mapping);
 
     const auto* comp = reinterpret_cast<const v3_component_cpp*>(*host.component());

@@ -1,0 +1,47 @@
+#include "MidiLearnControl.h"
+
+#include "IGraphics.h"
+#include "IPlugAPP.h"
+#include "RecordValue.h"
+
+MidiLearnControl::MidiLearnControl() : IControl(IRect{}) {
+    setIgnoreMouse(true);
+    parameterOf_.fill(MidiLearn::kNone);
+}
+
+int MidiLearnControl::controllerFor(int index) const {
+    for (int cc = 0; cc < MidiLearn::kControllers; ++cc)
+        if (parameterOf_[static_cast<std::size_t>(cc)] == index) return cc;
+    return MidiLearn::kNone;
+}
+
+IControl* MidiLearnControl::knobFor(int index) const {
+    const IGraphics* g = graphics();
+    for (int i = 0; g != nullptr && i < g->controlCount(); ++i)
+        if (IControl* c = g->control(i); c->paramIdx() == index) return c;
+    return nullptr;
+}
+
+void MidiLearnControl::onMessage(int msgId, int byteCount, const void* bytes) {
+    if (msgId == midi_learn_record::kMapRecord) {
+        midi_learn_record::readMap(byteCount, bytes, parameterOf_, learning_);
+        return;
+    }
+    if (msgId != midi_learn_record::kMoveRecord && msgId != midi_learn_record::kShowRecord) return;
+    const int32_t packed = recordValue(byteCount, bytes);
+    const int index = packed >> 8;
+    const double normalized = (packed & 0x7F) / 127.0;
+    if (!MidiLearn::learnableParameter(index)) return;
+    IControl* knob = knobFor(index);
+    IGraphics* g = graphics();
+    if (msgId == midi_learn_record::kShowRecord) {
+        if (knob != nullptr) knob->show(normalized);
+        return;
+    }
+    if (knob != nullptr && g != nullptr) {
+        g->moveByController(*knob, normalized);
+    } else if (g != nullptr && g->plugin() != nullptr) {
+        // No knob shows it: the edit still reaches the instrument.
+        g->plugin()->setParameterNormalizedFromUser(index, normalized);
+    }
+}
