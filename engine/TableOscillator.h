@@ -1,7 +1,7 @@
 #pragma once
 
+#include "BitCast.h"
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,7 +40,7 @@ public:
     // Level for an increment: 0 below 0.5, else floor(log2(increment)) + 2 capped at
     // 11, read from the biased exponent (exponent - 1021, held inside 0..11).
     static int levelFor(double increment) {
-        const int exponent = static_cast<int>((std::bit_cast<uint64_t>(increment) >> 52) & 0x7FF);
+        const int exponent = static_cast<int>((bitCast<uint64_t>(increment) >> 52) & 0x7FF);
         const int level = exponent - 1021;
         return level < 0 ? 0 : (level > 11 ? 11 : level);
     }
