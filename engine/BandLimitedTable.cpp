@@ -1,9 +1,10 @@
 #include "BandLimitedTable.h"
 
-#include "BitCast.h"
 #include <algorithm>
 #include <array>
 #include <mutex>
+
+#include "BitCast.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BitCast.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "BandLimitedTable.h"
+#include "BitCast.h"
 
 // Reads two band-limited tables at the same phase and mixes them: table A at full
 // level, table B at half level, weighted by the blend. The table level comes from the
