@@ -1,0 +1,160 @@
+// The instrument in the page's AudioWorklet: one instance of the Corvane
+// module, driven 128 frames at a time by the browser. The page compiles the
+// module and hands it over in processorOptions, so nothing is fetched here.
+// The page's messages (edits, commands, MIDI, state) arrive between quanta
+// and are applied at once; records for the editor go back after each quantum.
+import createCorvane from './corvane.js';
+
+class CorvaneProcessor extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    const opts = options.processorOptions;
+    this.m = null;
+    this.recordsWanted = false;
+    const moduleArg = {
+      instantiateWasm: (imports, receive) => {
+        // Synchronous, so the instrument plays from the very first quantum.
+        const instance = new WebAssembly.Instance(opts.wasmModule, imports);
+        receive(instance, opts.wasmModule);
+        return instance.exports;
+      },
+      // The worklet scope has no URL class: the module must not resolve its file name.
+      locateFile: (file) => file,
+      print: (t) => console.log(t),
+      printErr: (t) => console.error(t),
+    };
+    try {
+      createCorvane(moduleArg);
+    } catch (err) {
+      this.port.postMessage({ type: 'failed', reason: String(err) });
+      throw err;
+    }
+    const m = moduleArg;
+    this.m = m;
+    this.p = m._cv_instrument_new(sampleRate);
+    this.left = m._cv_instrument_left(this.p) >> 2;
+    this.right = m._cv_instrument_right(this.p) >> 2;
+    this.paramCount = m._cv_param_count(this.p);
+    const scene = opts.scene || {};
+    if (scene.state) this.loadState(scene.state, 'Scene', null);
+    for (const e of scene.events || []) {
+      if (e.midi) m._cv_instrument_schedule_midi(this.p, e.frame, e.midi[0], e.midi[1], e.midi[2]);
+      else m._cv_instrument_schedule_edit(this.p, e.frame, e.index, e.value);
+    }
+    this.port.onmessage = (e) => this.take(e.data);
+    this.port.postMessage({ type: 'ready', sampleRate });
+  }
+
+  withString(text, use) {
+    const m = this.m;
+    const n = m.lengthBytesUTF8(text) + 1;
+    const ptr = m._malloc(n);
+    m.stringToUTF8(text, ptr, n);
+    try {
+      return use(ptr);
+    } finally {
+      m._free(ptr);
+    }
+  }
+
+  loadState(text, name, id) {
+    const m = this.m;
+    const ok = this.withString(text, (t) => this.withString(name, (n) => m._cv_instrument_load_state(this.p, t, n)));
+    const reason = ok ? '' : m.UTF8ToString(m._cv_instrument_text(this.p));
+    if (id !== null) this.port.postMessage({ type: 'loaded', id, ok: ok === 1, reason });
+    this.postHistory();
+  }
+
+  postHistory() {
+    const m = this.m;
+    this.port.postMessage({
+      type: 'history',
+      undo: m.UTF8ToString(m._cv_instrument_history_label(this.p, 0)),
+      redo: m.UTF8ToString(m._cv_instrument_history_label(this.p, 1)),
+      canUndo: m._cv_instrument_history_can(this.p, 0) === 1,
+      canRedo: m._cv_instrument_history_can(this.p, 1) === 1,
+    });
+  }
+
+  take(msg) {
+    const m = this.m;
+    switch (msg.type) {
+      case 'edit':
+        m._cv_instrument_edit(this.p, msg.index, msg.value);
+        break;
+      case 'command': {
+        const ptr = m._malloc(Math.max(1, msg.bytes.length));
+        m.HEAPU8.set(msg.bytes, ptr);
+        m._cv_instrument_command(this.p, msg.tag, ptr, msg.bytes.length);
+        m._free(ptr);
+        this.postHistory();
+        break;
+      }
+      case 'gesture':
+        m._cv_instrument_gesture(this.p, msg.begins ? 1 : 0);
+        if (!msg.begins) this.postHistory();
+        break;
+      case 'midi':
+        m._cv_instrument_midi(this.p, msg.bytes[0], msg.bytes[1] | 0, msg.bytes[2] | 0);
+        break;
+      case 'undo':
+      case 'redo':
+        m._cv_instrument_undo(this.p, msg.type === 'redo' ? 1 : 0);
+        this.postHistory();
+        break;
+      case 'editorOpen': {
+        // Every parameter's value, then the records as the instrument sends them.
+        const at = m._cv_instrument_values(this.p) >> 3;
+        const values = m.HEAPF64.slice(at, at + this.paramCount);
+        this.port.postMessage({ type: 'values', values }, [values.buffer]);
+        this.recordsWanted = true;
+        this.postHistory();
+        break;
+      }
+      case 'save':
+        this.port.postMessage({ type: 'state', id: msg.id, text: m.UTF8ToString(m._cv_instrument_save_state(this.p)) });
+        break;
+      case 'load':
+        this.loadState(msg.text, msg.name || 'Open', msg.id);
+        break;
+      case 'exportMidi': {
+        const at = m._cv_instrument_export_midi(this.p, msg.chain ? 1 : 0);
+        const bytes = m.HEAPU8.slice(at, at + m._cv_instrument_bytes_size(this.p));
+        const name = m.UTF8ToString(m._cv_instrument_text(this.p));
+        this.port.postMessage({ type: 'midiFile', id: msg.id, name, bytes }, [bytes.buffer]);
+        break;
+      }
+      case 'played':
+        this.port.postMessage({ type: 'played', id: msg.id, frames: this.frames || 0 });
+        break;
+      default:
+        break;
+    }
+  }
+
+  postRecords() {
+    const m = this.m;
+    for (;;) {
+      const r = m._cv_instrument_take_record(this.p);
+      if (r === 0) break;
+      if (!this.recordsWanted) continue;
+      const tag = m.HEAP32[r >> 2], kind = m.HEAP32[(r >> 2) + 1], size = m.HEAP32[(r >> 2) + 2];
+      const bytes = m.HEAPU8.slice(r + 12, r + 12 + size);
+      this.port.postMessage({ type: 'record', tag, kind, bytes }, [bytes.buffer]);
+    }
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0];
+    const frames = out[0].length;
+    const m = this.m;
+    m._cv_instrument_render(this.p, frames);
+    out[0].set(m.HEAPF32.subarray(this.left, this.left + frames));
+    if (out.length > 1) out[1].set(m.HEAPF32.subarray(this.right, this.right + frames));
+    this.frames = (this.frames || 0) + frames;
+    this.postRecords();
+    return true;
+  }
+}
+
+registerProcessor('corvane', CorvaneProcessor);
