@@ -47,6 +47,8 @@ class InstrumentPort {
     this.waiting = [];
   }
   post(msg, transfer = []) {
+    // Anything but a question may change the song: the session is kept anew.
+    if (msg.id === undefined) this.changed = true;
     if (this.port) this.port.postMessage(msg, transfer);
     else this.waiting.push([msg, transfer]);
   }
@@ -165,6 +167,7 @@ class CorvanePage {
   }
   async loadStateText(text, name) {
     const answer = await this.instrument.ask({ type: 'load', text, name });
+    this.instrument.changed = true;
     return answer;
   }
   async midiFile(chain) {

@@ -79,7 +79,11 @@ export class SongStore {
     });
   }
 
+  // Asks the instrument for its state only after messages that may have
+  // changed it (its answers are made on the audio thread, between quanta).
   async keepSession() {
+    if (!this.page.instrument.changed) return;
+    this.page.instrument.changed = false;
     const text = await this.page.stateText();
     if (text === this.lastSession) return;
     try {
