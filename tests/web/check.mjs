@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { serveFolder } from './server.mjs';
 import { readFloatWav, compareChannels } from './wav.mjs';
 
@@ -181,6 +182,29 @@ try {
     console.log(`figure: worklet, heavy scene at 48 kHz: ${(1000 * ms / quanta).toFixed(1)} us per 128-frame quantum (${ms.toFixed(0)} ms for ${quanta} quanta, budget 2667 us)`);
   }
 
+  // The same instrument code timed alone, on the page's own instance: 10 s of the heavy scene.
+  {
+    const s = pageScene({ ...heavy, seconds: 10 });
+    const us = await page.evaluate((scene) => {
+      const m = window.corvanePage.m;
+      const p = m._cv_instrument_new(scene.rate);
+      const n = m.lengthBytesUTF8(scene.state) + 1;
+      const text = m._malloc(n), name = m._malloc(8);
+      m.stringToUTF8(scene.state, text, n);
+      m.stringToUTF8('Scene', name, 8);
+      m._cv_instrument_load_state(p, text, name);
+      for (const e of scene.events) {
+        if (e.midi) m._cv_instrument_schedule_midi(p, e.frame, e.midi[0], e.midi[1], e.midi[2]);
+        else m._cv_instrument_schedule_edit(p, e.frame, e.index, e.value);
+      }
+      const quanta = scene.frames / 128;
+      const t0 = performance.now();
+      for (let q = 0; q < quanta; ++q) m._cv_instrument_render(p, 128);
+      return (1000 * (performance.now() - t0)) / quanta;
+    }, s);
+    console.log(`figure: the instrument's render alone (no audio graph), heavy scene at 48 kHz: ${us.toFixed(1)} us per 128-frame quantum`);
+  }
+
   // --- playing the page ---
   const t0 = Date.now();
   await startAudio(page);
@@ -326,6 +350,8 @@ try {
   server.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
-const size = fs.readdirSync(webDir, { recursive: true }).map((f) => path.join(webDir, f)).filter((f) => fs.statSync(f).isFile()).reduce((n, f) => n + fs.statSync(f).size, 0);
-console.log(`figure: download size ${(size / 1024).toFixed(0)} KiB (${webDir})`);
+const files = fs.readdirSync(webDir, { recursive: true }).map((f) => path.join(webDir, f)).filter((f) => fs.statSync(f).isFile());
+const size = files.reduce((n, f) => n + fs.statSync(f).size, 0);
+const gzipped = files.reduce((n, f) => n + zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length, 0);
+console.log(`figure: download size ${(size / 1024).toFixed(0)} KiB in ${files.length} files, ${(gzipped / 1024).toFixed(0)} KiB gzipped (${webDir})`);
 process.exit(failures === 0 ? 0 : 1);
