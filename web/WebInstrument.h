@@ -62,7 +62,6 @@ public:
     std::string saveState() const { return plugin_.saveState(); }
     // A whole state put in at once (Open, a link, the restored session): one undo step.
     bool loadState(const std::string& text, const std::string& name, std::string& reason);
-    int64_t framesPlayed() const { return framesPlayed_; }
 
 private:
     void beforeBlock();
@@ -76,6 +75,6 @@ private:
     std::array<MidiMessage, 64> midi_{};
     int midiCount_ = 0;
     std::array<float, 2 * kMaxQuantum> interleaved_{};
-    int64_t framesPlayed_ = 0; // frames rendered in whole blocks so far
+    int64_t framesPlayed_ = 0; // first frame of the block being prepared
     bool firstBlock_ = true;
 };

@@ -124,9 +124,6 @@ class CorvaneProcessor extends AudioWorkletProcessor {
         this.port.postMessage({ type: 'midiFile', id: msg.id, name, bytes }, [bytes.buffer]);
         break;
       }
-      case 'played':
-        this.port.postMessage({ type: 'played', id: msg.id, frames: this.frames || 0 });
-        break;
       default:
         break;
     }
@@ -144,14 +141,27 @@ class CorvaneProcessor extends AudioWorkletProcessor {
     }
   }
 
+  // Views of the instrument's two output buffers, made again only when the
+  // module's memory has grown (nothing is allocated per quantum otherwise).
+  outputViews(frames) {
+    const heap = this.m.HEAPF32;
+    if (this.views === undefined || this.views.heap !== heap || this.views.frames !== frames) {
+      this.views = {
+        heap, frames,
+        left: heap.subarray(this.left, this.left + frames),
+        right: heap.subarray(this.right, this.right + frames),
+      };
+    }
+    return this.views;
+  }
+
   process(inputs, outputs) {
     const out = outputs[0];
     const frames = out[0].length;
-    const m = this.m;
-    m._cv_instrument_render(this.p, frames);
-    out[0].set(m.HEAPF32.subarray(this.left, this.left + frames));
-    if (out.length > 1) out[1].set(m.HEAPF32.subarray(this.right, this.right + frames));
-    this.frames = (this.frames || 0) + frames;
+    this.m._cv_instrument_render(this.p, frames);
+    const views = this.outputViews(frames);
+    out[0].set(views.left);
+    if (out.length > 1) out[1].set(views.right);
     this.postRecords();
     return true;
   }
