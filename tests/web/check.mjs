@@ -122,6 +122,8 @@ async function waitForState(page, test, what) {
   }
   return text;
 }
+// The key rows of the grid (below the step lamps) as a string of pixels.
+const gridPixels = () => Array.from(document.getElementById('editor').getContext('2d').getImageData(126, 340, 870, 320).data).join(',');
 const patternOf = (text) => { const s = JSON.parse(text); return JSON.stringify(s.patterns[s['current pattern']]); };
 
 try {
@@ -152,6 +154,7 @@ try {
   }, golden);
   report('canvas equals the headless editor render (editor-default.png)',
     picture.differing === 0 && picture.size === picture.golden, `${picture.differing} differing pixels, ${picture.size}${picture.box ? ', ' + picture.box : ''}, audio ${picture.contextState}`);
+  const defaultGrid = await page.evaluate(gridPixels);
   report('"Click to start" shows, and the audio waits, until the first click',
     picture.startShown && picture.contextState === 'suspended', `audio ${picture.contextState}`);
 
@@ -321,6 +324,11 @@ try {
   await page.close();
 
   page = await openPage(link);
+  await page.waitForSelector('html[data-instrument]', { timeout: kDeadline });
+  await new Promise((r) => setTimeout(r, 100));
+  const gridOfLink = await page.evaluate(gridPixels);
+  report('before the first click the editor already shows the link\'s song (its grid differs from the defaults\')',
+    gridOfLink !== defaultGrid);
   await startAudio(page);
   const fromLink = await waitForState(page, (t) => t === canonical, 'the song of the link');
   report('the link opens the same state text', fromLink === canonical, `${link.length} characters`);
@@ -339,9 +347,23 @@ try {
   });
   report('at device pixel ratio 2 the canvas has device pixels and the editor\'s size', scaled.backing === '2260x1680' && scaled.css === '1130x840' && scaled.drawn,
     `backing ${scaled.backing}, CSS ${scaled.css}`);
-  await startAudio(page);
   const restored = await waitForState(page, (t) => t === canonical, 'the restored session');
   report('the next visit restores the session', restored === canonical);
+
+  // A song opened before the first click shows at once (the instrument is not rendering yet).
+  const gridBefore = await page.evaluate(gridPixels);
+  const otherSong = path.join(examples, '07-minimal-tick.corvane');
+  const [chooser2] = await Promise.all([page.waitForFileChooser({ timeout: kDeadline }), page.click('#open')]);
+  await chooser2.accept([otherSong]);
+  await waitForState(page, (t) => t === canonicalState(otherSong), 'the song opened before the first click');
+  await page.waitForFunction((g) => {
+    const now = Array.from(document.getElementById('editor').getContext('2d').getImageData(126, 340, 870, 320).data).join(',');
+    return now !== g;
+  }, { timeout: kDeadline }, gridBefore).catch(() => {
+    throw new Error(`the grid did not change within ${kDeadline} ms after a song was opened before the first click`);
+  });
+  report('a song opened before the first click shows in the editor at once', true);
+  await startAudio(page);
   await page.close();
 } catch (err) {
   report('the checks ran to their end', false, err.message);

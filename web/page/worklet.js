@@ -62,6 +62,9 @@ class CorvaneProcessor extends AudioWorkletProcessor {
     const ok = this.withString(text, (t) => this.withString(name, (n) => m._cv_instrument_load_state(this.p, t, n)));
     const reason = ok ? '' : m.UTF8ToString(m._cv_instrument_text(this.p));
     if (id !== null) this.port.postMessage({ type: 'loaded', id, ok: ok === 1, reason });
+    // The song's grid and keys are in the values: shown at once, also while
+    // the page holds the audio (the records follow with the next quanta).
+    if (this.recordsWanted) this.postValues();
     this.postHistory();
   }
 
@@ -102,15 +105,12 @@ class CorvaneProcessor extends AudioWorkletProcessor {
         m._cv_instrument_undo(this.p, msg.type === 'redo' ? 1 : 0);
         this.postHistory();
         break;
-      case 'editorOpen': {
+      case 'editorOpen':
         // Every parameter's value, then the records as the instrument sends them.
-        const at = m._cv_instrument_values(this.p) >> 3;
-        const values = m.HEAPF64.slice(at, at + this.paramCount);
-        this.port.postMessage({ type: 'values', values }, [values.buffer]);
         this.recordsWanted = true;
+        this.postValues();
         this.postHistory();
         break;
-      }
       case 'save':
         this.port.postMessage({ type: 'state', id: msg.id, text: m.UTF8ToString(m._cv_instrument_save_state(this.p)) });
         break;
@@ -127,6 +127,13 @@ class CorvaneProcessor extends AudioWorkletProcessor {
       default:
         break;
     }
+  }
+
+  postValues() {
+    const m = this.m;
+    const at = m._cv_instrument_values(this.p) >> 3;
+    const values = m.HEAPF64.slice(at, at + this.paramCount);
+    this.port.postMessage({ type: 'values', values }, [values.buffer]);
   }
 
   postRecords() {
