@@ -8,7 +8,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 

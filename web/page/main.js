@@ -79,7 +79,6 @@ class CorvanePage {
     this.instrument = new InstrumentPort();
     this.context = null;
     this.started = false;
-    this.firstSoundMs = null;
     this.view = new WebCanvasView($('editor'), m, editor, document.body);
     this.songs = new SongStore(this);
     this.history = { undo: 'Undo', redo: 'Redo', canUndo: false, canRedo: false };
@@ -140,10 +139,8 @@ class CorvanePage {
   async start() {
     if (this.started) return;
     this.started = true;
-    const t0 = performance.now();
     await this.opened;
     await this.context.resume();
-    this.firstSoundMs = performance.now() - t0;
     $('start').hidden = true;
     connectMidiInputs((bytes) => this.midi(bytes), (text) => { $('midi-status').textContent = text; });
   }

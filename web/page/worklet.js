@@ -3,6 +3,12 @@
 // module and hands it over in processorOptions, so nothing is fetched here.
 // The page's messages (edits, commands, MIDI, state) arrive between quanta
 // and are applied at once; records for the editor go back after each quantum.
+//
+// Threads: all of it on the browser's audio rendering thread, which an
+// AudioWorklet has alone. The render path (process) allocates nothing in the
+// module and makes no new views unless the memory grew; the editing work a
+// native host does on its user-interface thread (a state read or written, a
+// Drive change's new wave table, undo) runs here between two quanta.
 import createCorvane from './corvane.js';
 
 class CorvaneProcessor extends AudioWorkletProcessor {
