@@ -212,6 +212,22 @@ try {
   const t0 = Date.now();
   await startAudio(page);
   report('the first click starts the audio', await page.evaluate(() => window.corvanePage.context.state) === 'running');
+  // The live worklet sounds: an analyser the test hangs on the instrument's node hears it.
+  const heard = await page.evaluate(async (deadline) => {
+    const p = window.corvanePage;
+    const analyser = p.context.createAnalyser();
+    p.node.connect(analyser);
+    const data = new Float32Array(analyser.fftSize);
+    const until = performance.now() + deadline;
+    while (performance.now() < until) {
+      analyser.getFloatTimeDomainData(data);
+      const peak = data.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+      if (peak > 0.01) return peak;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return 0;
+  }, kDeadline);
+  report('the running page plays the default pattern', heard > 0.01, `peak ${heard.toFixed(3)}`);
   console.log(`figure: first click to sound running: ${Date.now() - t0} ms; page load to editor shown: ${page.loadMs} ms`);
   const first = await stateOf(page);
 
