@@ -75,6 +75,9 @@ bool WebInstrument::loadState(const std::string& text, const std::string& name,
                               std::string& reason) {
     const std::string before = plugin_.saveState();
     if (!plugin_.loadState(text, reason)) return false;
-    history_.recordReplacement(name, before, plugin_.saveState());
+    if (name.empty())
+        history_.clear();
+    else
+        history_.recordReplacement(name, before, plugin_.saveState());
     return true;
 }

@@ -60,7 +60,9 @@ public:
     bool takeRecord(EditorRecordQueue::Record& out) { return records_.take(out); }
 
     std::string saveState() const { return plugin_.saveState(); }
-    // A whole state put in at once (Open, a link, the restored session): one undo step.
+    // A whole state put in at once (Open, a link): one undo step of that
+    // name. Without a name (the session restored as the page opens) the
+    // history starts empty, as after a start with that song.
     bool loadState(const std::string& text, const std::string& name, std::string& reason);
 
 private:

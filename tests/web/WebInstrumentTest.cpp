@@ -162,6 +162,10 @@ TEST(WebInstrument, GesturesAndLoadedStatesAreUndoSteps) {
     EXPECT_NE(instrument.saveState(), start);
     ASSERT_TRUE(instrument.undo());
     EXPECT_EQ(instrument.saveState(), start);
+
+    // A session restored as the page opens is no step: nothing to undo after it.
+    ASSERT_TRUE(instrument.loadState(stateText("01-first-acid.corvane"), "", reason));
+    EXPECT_FALSE(instrument.history().canUndo());
 }
 
 // The editor's first values are the instrument's, with the selection mirrored.

@@ -313,6 +313,15 @@ try {
   const opened = await waitForState(page, (t) => t === canonical, 'the opened song');
   report('Open gives the song\'s state text', opened === canonical);
 
+  // A damaged file is refused with a message and changes nothing.
+  const damaged = path.join(work, 'damaged.corvane');
+  fs.writeFileSync(damaged, canonical.slice(0, canonical.length / 2));
+  const [chooser3] = await Promise.all([page.waitForFileChooser({ timeout: kDeadline }), page.click('#open')]);
+  await chooser3.accept([damaged]);
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('cannot be opened'), { timeout: kDeadline });
+  const refusal = await page.$eval('#message', (m) => m.textContent);
+  report('a damaged file is refused with a message and changes nothing', (await stateOf(page)) === canonical, refusal.slice(0, 90));
+
   const downloads = path.join(work, 'downloads');
   fs.mkdirSync(downloads);
   const cdp = await page.createCDPSession();
@@ -348,6 +357,13 @@ try {
   await startAudio(page);
   const fromLink = await waitForState(page, (t) => t === canonical, 'the song of the link');
   report('the link opens the same state text', fromLink === canonical, `${link.length} characters`);
+  await page.close();
+
+  // A damaged link says so and opens the last session instead.
+  page = await openPage(`${url}#song=AAAA-not-a-song`);
+  const linkRefused = await waitForState(page, (t) => t === canonical, 'the session after a damaged link');
+  const linkMessage = await page.$eval('#message', (m) => m.textContent);
+  report('a damaged link is refused with a message and the last session opens', linkRefused === canonical && linkMessage.includes('link'), linkMessage.slice(0, 90));
   await page.close();
 
   page = await browser.newPage();

@@ -202,6 +202,7 @@ async function main() {
     say(`The editor cannot open: ${m.UTF8ToString(m._cv_editor_error(editor))}`);
     return;
   }
+  say('');
   page = new CorvanePage(wasmModule, m, editor);
   m.editorSink = page.sink();
   window.corvanePage = page;
@@ -232,7 +233,6 @@ async function main() {
   $('undo').addEventListener('click', () => page.undo(false));
   $('redo').addEventListener('click', () => page.undo(true));
   page.songs.bindButtons();
-  say('');
   document.documentElement.dataset.ready = 'true';
 }
 

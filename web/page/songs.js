@@ -58,25 +58,34 @@ export class SongStore {
 
   // The song of a link, else the last session; then the session is kept.
   async restore() {
-    let text = null, from = '';
-    try {
-      text = await stateFromFragment(location.hash);
-      from = 'the link';
-    } catch (err) {
-      this.say(`The link holds no song Corvane can read (${err.message}); the last session opens instead.`);
-    }
-    if (text === null) {
-      text = localStorage.getItem(kSessionKey);
-      from = 'the last session';
-    }
-    if (text !== null) {
-      const answer = await this.page.loadStateText(text, from === 'the link' ? 'Open link' : 'Restore session');
-      if (!answer.ok) this.say(`The song from ${from} cannot be opened: ${answer.reason}`);
-    }
+    const opened = await this.openLink() || await this.openSession();
+    if (!opened) this.page.instrument.changed = true; // a first visit keeps the defaults
     setInterval(() => this.keepSession(), kSessionSeconds * 1000);
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') this.keepSession();
     });
+  }
+
+  async openLink() {
+    if (!location.hash.startsWith(kLinkPrefix)) return false;
+    let text;
+    try {
+      text = await stateFromFragment(location.hash);
+    } catch {
+      this.say('The link holds no song Corvane can read; the last session opens instead.');
+      return false;
+    }
+    const answer = await this.page.loadStateText(text, 'Open link');
+    if (!answer.ok) this.say(`The link's song cannot be opened (${answer.reason}); the last session opens instead.`);
+    return answer.ok;
+  }
+
+  async openSession() {
+    const text = localStorage.getItem(kSessionKey);
+    if (text === null) return false;
+    const answer = await this.page.loadStateText(text, ''); // no undo step
+    if (!answer.ok) this.say(`The last session cannot be opened: ${answer.reason}`);
+    return answer.ok;
   }
 
   // Asks the instrument for its state only after messages that may have

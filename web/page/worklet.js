@@ -42,7 +42,7 @@ class CorvaneProcessor extends AudioWorkletProcessor {
     this.right = m._cv_instrument_right(this.p) >> 2;
     this.paramCount = m._cv_param_count(this.p);
     const scene = opts.scene || {};
-    if (scene.state) this.loadState(scene.state, 'Scene', null);
+    if (scene.state) this.loadState(scene.state, '', null);
     for (const e of scene.events || []) {
       if (e.midi) m._cv_instrument_schedule_midi(this.p, e.frame, e.midi[0], e.midi[1], e.midi[2]);
       else m._cv_instrument_schedule_edit(this.p, e.frame, e.index, e.value);
@@ -121,7 +121,7 @@ class CorvaneProcessor extends AudioWorkletProcessor {
         this.port.postMessage({ type: 'state', id: msg.id, text: m.UTF8ToString(m._cv_instrument_save_state(this.p)) });
         break;
       case 'load':
-        this.loadState(msg.text, msg.name || 'Open', msg.id);
+        this.loadState(msg.text, msg.name ?? 'Open', msg.id);
         break;
       case 'exportMidi': {
         const at = m._cv_instrument_export_midi(this.p, msg.chain ? 1 : 0);
