@@ -36,7 +36,8 @@ struct Editor {
     std::optional<WebEditorView::Menu> menu;
 };
 
-WebEditorView::Buttons buttons(int bits) {
+// The page's modifier bits, as WebCanvasView.js sends them: 1 Shift, 2 Ctrl (or Cmd), 4 Alt.
+WebEditorView::Keys modifierKeys(int bits) {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
@@ -178,18 +179,18 @@ EMSCRIPTEN_KEEPALIVE int cv_editor_height(Editor* e) {
 }
 EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_down(Editor* e, double x, double y, int button,
                                                  int clicks, int mods) {
-    e->editor.view().pointerDown(x, y, button, clicks, buttons(mods));
+    e->editor.view().pointerDown(x, y, button, clicks, modifierKeys(mods));
 }
 EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_up(Editor* e, double x, double y, int button,
                                                int mods) {
-    e->editor.view().pointerUp(x, y, button, buttons(mods));
+    e->editor.view().pointerUp(x, y, button, modifierKeys(mods));
 }
 EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_move(Editor* e, double x, double y, int leftHeld,
                                                  int mods) {
-    e->editor.view().pointerMove(x, y, leftHeld != 0, buttons(mods));
+    e->editor.view().pointerMove(x, y, leftHeld != 0, modifierKeys(mods));
 }
 EMSCRIPTEN_KEEPALIVE void cv_editor_wheel(Editor* e, double x, double y, double notches, int mods) {
-    e->editor.view().wheel(x, y, notches, buttons(mods));
+    e->editor.view().wheel(x, y, notches, modifierKeys(mods));
 }
 EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_left(Editor* e) {
     e->editor.view().pointerLeft();

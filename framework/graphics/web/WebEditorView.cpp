@@ -13,7 +13,7 @@ WebEditorView::~WebEditorView() {
     editor_.setPopupMenuHandler(nullptr);
 }
 
-IMouseMod WebEditorView::modifiers(Buttons mod, bool left, bool right) {
+IMouseMod WebEditorView::modifiers(Keys mod, bool left, bool right) {
     IMouseMod m;
     m.left = left;
     m.right = right;
@@ -23,7 +23,7 @@ IMouseMod WebEditorView::modifiers(Buttons mod, bool left, bool right) {
     return m;
 }
 
-void WebEditorView::pointerDown(double x, double y, int button, int clickCount, Buttons mod) {
+void WebEditorView::pointerDown(double x, double y, int button, int clickCount, Keys mod) {
     if (button == 2) {
         menuMod_ = mod;
         editor_.onMouseDown(x, y, modifiers(mod, false, true));
@@ -36,15 +36,15 @@ void WebEditorView::pointerDown(double x, double y, int button, int clickCount, 
         editor_.onMouseDown(x, y, modifiers(mod, true, false));
 }
 
-void WebEditorView::pointerUp(double x, double y, int button, Buttons mod) {
+void WebEditorView::pointerUp(double x, double y, int button, Keys mod) {
     if (button == 0) editor_.onMouseUp(x, y, modifiers(mod, true, false));
 }
 
-void WebEditorView::pointerMove(double x, double y, bool leftHeld, Buttons mod) {
+void WebEditorView::pointerMove(double x, double y, bool leftHeld, Keys mod) {
     editor_.onMouseMove(x, y, modifiers(mod, leftHeld, false));
 }
 
-void WebEditorView::wheel(double x, double y, double notches, Buttons mod) {
+void WebEditorView::wheel(double x, double y, double notches, Keys mod) {
     editor_.onMouseWheel(x, y, modifiers(mod, false, false), notches);
 }
 

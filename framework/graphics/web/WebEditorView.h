@@ -28,7 +28,7 @@
 // Threads: the page's main thread, like everything of the editor.
 class WebEditorView {
 public:
-    struct Buttons {
+    struct Keys { // modifier keys held
         bool shift = false, ctrl = false, alt = false;
     };
     struct Menu {
@@ -43,11 +43,11 @@ public:
 
     // `button` as the DOM numbers it (0 left, 2 right); `clickCount` is the
     // event's detail: every second press of a run is a double click.
-    void pointerDown(double x, double y, int button, int clickCount, Buttons mod);
-    void pointerUp(double x, double y, int button, Buttons mod);
-    void pointerMove(double x, double y, bool leftHeld, Buttons mod);
+    void pointerDown(double x, double y, int button, int clickCount, Keys mod);
+    void pointerUp(double x, double y, int button, Keys mod);
+    void pointerMove(double x, double y, bool leftHeld, Keys mod);
     // One notch per call: +1 away from the user (up), -1 towards.
-    void wheel(double x, double y, double notches, Buttons mod);
+    void wheel(double x, double y, double notches, Keys mod);
     void pointerLeft();
 
     // The menu a right press asked for, taken once; then chooseMenuItem or nothing.
@@ -61,13 +61,13 @@ public:
     const uint8_t* pixels() const { return editor_.frameBuffer().bytes().data(); }
 
 private:
-    static IMouseMod modifiers(Buttons mod, bool left, bool right);
+    static IMouseMod modifiers(Keys mod, bool left, bool right);
 
     IGraphics& editor_;
     std::vector<IRect> drawn_;
     std::optional<Menu> menu_;     // asked for, not yet taken by the page
     std::optional<Menu> lastMenu_; // shown by the page, waiting for its choice
-    Buttons menuMod_;
+    Keys menuMod_;
     int chosenItem_ = -1; // the answer of a replayed right press
     bool replaying_ = false;
 };
