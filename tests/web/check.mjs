@@ -21,6 +21,7 @@ const kDeadline = 30000; // ms a page gets for any condition it waits for
 const examples = path.join(sourceDir, 'resources/examples');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-web-check-'));
 let failures = 0;
+const missing = [];
 const figures = [];
 
 function report(name, ok, detail = '') {
@@ -100,6 +101,9 @@ async function openPage(address = url) {
   // Room for the whole editor and the page's buttons: nothing scrolls.
   await page.setViewport({ width: 1200, height: 1000 });
   page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  // Every file the page asks for is there (relative URLs under the server's path).
+  page.on('requestfailed', (r) => missing.push(r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) missing.push(`${r.url()} (${r.status()})`); });
   await page.evaluateOnNewDocument(injectMidi);
   const t0 = Date.now();
   await page.goto(address);
@@ -397,6 +401,7 @@ try {
   report('a song opened before the first click shows in the editor at once', true);
   await startAudio(page);
   await page.close();
+  report('every file the page asked for was served', missing.length === 0, missing.slice(0, 3).join(', '));
 } catch (err) {
   report('the checks ran to their end', false, err.message);
 } finally {

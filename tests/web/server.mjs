@@ -7,7 +7,7 @@ import path from 'node:path';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.png': 'image/png', '.ttf': 'font/ttf', '.json': 'application/json',
-  '.txt': 'text/plain',
+  '.txt': 'text/plain', '.svg': 'image/svg+xml',
 };
 
 export async function serveFolder(folder, prefix) {
