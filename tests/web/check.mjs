@@ -126,6 +126,26 @@ async function waitForState(page, test, what) {
   }
   return text;
 }
+// Waits until the live output is quiet (peak below 1e-3 over 100 ms) or sounds (above 0.01).
+async function waitForLevel(page, want) {
+  return page.evaluate(async (wanted, deadline) => {
+    const a = window.__testAnalyser;
+    const data = new Float32Array(a.fftSize);
+    const until = performance.now() + deadline;
+    while (performance.now() < until) {
+      let peak = 0;
+      const windowEnd = performance.now() + 100;
+      while (performance.now() < windowEnd) {
+        a.getFloatTimeDomainData(data);
+        for (const v of data) peak = Math.max(peak, Math.abs(v));
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      if (wanted === 'quiet' ? peak < 1e-3 : peak > 0.01) return true;
+    }
+    return false;
+  }, want, kDeadline);
+}
+
 // The key rows of the grid (below the step lamps) as a string of pixels.
 const gridPixels = () => Array.from(document.getElementById('editor').getContext('2d').getImageData(126, 340, 870, 320).data).join(',');
 const patternOf = (text) => { const s = JSON.parse(text); return JSON.stringify(s.patterns[s['current pattern']]); };
@@ -221,6 +241,7 @@ try {
     const p = window.corvanePage;
     const analyser = p.context.createAnalyser();
     p.node.connect(analyser);
+    window.__testAnalyser = analyser;
     const data = new Float32Array(analyser.fftSize);
     const until = performance.now() + deadline;
     while (performance.now() < until) {
@@ -308,6 +329,20 @@ try {
   const viaMidi = await waitForState(page, (t) => JSON.parse(t)['current pattern'] === 4, 'pattern 4 chosen by MIDI');
   report('a MIDI pattern key from the injected MIDI input selects a pattern', JSON.parse(viaMidi)['current pattern'] === 4,
     `"${midiStatus}", current pattern ${JSON.parse(viaMidi)['current pattern']}`);
+
+  // Key Sync and Midi Play through the same MIDI input: a held key sounds, silence after it.
+  const syncModes = [['Key Sync', 565], ['Midi Play', 769]]; // buttons at y 790..832
+  for (const [mode, x] of syncModes) {
+    const b = await (await page.$('#editor')).boundingBox();
+    await page.mouse.click(b.x + x, b.y + 811);
+    await waitForState(page, (t) => JSON.parse(t)['sync mode'] === mode, `${mode} chosen on the canvas`);
+    const quiet = await waitForLevel(page, 'quiet');
+    await page.evaluate(() => window.__testMidiInput.onmidimessage({ data: new Uint8Array([0x90, 36, 100]) }));
+    const sounding = await waitForLevel(page, 'sound');
+    await page.evaluate(() => window.__testMidiInput.onmidimessage({ data: new Uint8Array([0x80, 36, 0]) }));
+    const after = await waitForLevel(page, 'quiet');
+    report(`in ${mode} a MIDI key sounds while it is held`, quiet && sounding && after);
+  }
 
   // --- songs: Open, Save, the link, the restored session ---
   const songFile = path.join(examples, '06-slide-mountain.corvane');
