@@ -298,7 +298,8 @@ try {
   await page.mouse.move(box.x + 122, box.y + 217);
   await page.mouse.wheel({ deltaY: -100 });
   const wheeled = await waitForState(page, (t) => JSON.parse(t).parameters.Tempo !== JSON.parse(first).parameters.Tempo, 'tempo change by the wheel');
-  report('a wheel notch up turns the knob', JSON.parse(wheeled).parameters.Tempo > JSON.parse(first).parameters.Tempo, `Tempo ${JSON.parse(wheeled).parameters.Tempo}`);
+  // One notch of a mouse wheel (100 pixels) is one step of the knob: 120 -> 123 bpm, as natively.
+  report('a wheel notch up turns the knob by one notch', JSON.parse(wheeled).parameters.Tempo === 123, `Tempo ${JSON.parse(wheeled).parameters.Tempo}`);
 
   // The right-click menu of pattern key D (centre 596, 198), as an HTML menu: "Randomize pattern".
   const keyD = (t) => JSON.stringify(JSON.parse(t).patterns[2]);

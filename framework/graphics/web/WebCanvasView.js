@@ -79,14 +79,24 @@ export class WebCanvasView {
     c.addEventListener('wheel', (e) => {
       e.preventDefault();
       const [x, y] = this.at(e);
-      // One notch per event and direction, whatever the device's step.
-      if (e.deltaY !== 0) m._cv_editor_wheel(ed, x, y, e.deltaY < 0 ? 1 : -1, mods(e));
+      for (let n = this.wheelNotches(e); n !== 0; n -= Math.sign(n))
+        m._cv_editor_wheel(ed, x, y, Math.sign(n), mods(e));
       this.present(false);
     }, { passive: false });
     window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
       this.fitToDevice();
       this.present(false);
     });
+  }
+
+  // Whole wheel notches in an event, up positive: a mouse wheel's notch is
+  // 100 pixels (or 3 lines) of delta; a touchpad's small deltas add up to one.
+  wheelNotches(e) {
+    const perNotch = e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100;
+    this.wheelRest = (this.wheelRest || 0) - e.deltaY / perNotch;
+    const notches = Math.trunc(this.wheelRest);
+    this.wheelRest -= notches;
+    return notches;
   }
 
   // Counts presses of the left button close in time and place, as the
