@@ -177,6 +177,10 @@ EMSCRIPTEN_KEEPALIVE int cv_editor_width(Editor* e) {
 EMSCRIPTEN_KEEPALIVE int cv_editor_height(Editor* e) {
     return e->editor.graphics().height();
 }
+// The editor's scale (the corner grip's drag changes it): the page sizes the canvas by it.
+EMSCRIPTEN_KEEPALIVE double cv_editor_scale(Editor* e) {
+    return e->editor.graphics().scale();
+}
 EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_down(Editor* e, double x, double y, int button,
                                                  int clicks, int mods) {
     e->editor.view().pointerDown(x, y, button, clicks, modifierKeys(mods));

@@ -436,6 +436,16 @@ try {
   });
   report('a song opened before the first click shows in the editor at once', true);
   await startAudio(page);
+
+  // The corner grip (the last 20 pixels of the editor) drags the editor smaller.
+  const grip = await (await page.$('#editor')).boundingBox();
+  await page.mouse.move(grip.x + 1120, grip.y + 830);
+  await page.mouse.down();
+  await page.mouse.move(grip.x + 1120 - 113, grip.y + 830 - 84, { steps: 4 });
+  await page.mouse.up();
+  const resized = await page.$eval('#editor', (c) => ({ css: `${c.getBoundingClientRect().width}x${c.getBoundingClientRect().height}`, backing: `${c.width}x${c.height}` }));
+  report('the corner grip scales the editor (0.9: 1017 x 756 CSS pixels)', resized.css === '1017x756' && resized.backing === '2034x1512',
+    `CSS ${resized.css}, backing ${resized.backing}`);
   await page.close();
   report('every file the page asked for was served', missing.length === 0, missing.slice(0, 3).join(', '));
 } catch (err) {

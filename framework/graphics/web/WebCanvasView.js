@@ -4,10 +4,11 @@
 // context menu a right press asked for as an HTML menu. Knows nothing of the
 // instrument: it calls the module's cv_editor_* functions only.
 //
-// Size: the canvas is the editor's size in CSS pixels. With a device pixel
-// ratio of 1 the frame buffer goes straight onto it; otherwise it goes onto
-// an editor-sized canvas of its own, which is drawn onto the visible one at
-// device resolution (smoothed, as the other views show a scaled editor).
+// Size: the canvas is the editor's size times its scale (the corner grip
+// changes it) in CSS pixels. At scale 1 and a device pixel ratio of 1 the
+// frame buffer goes straight onto it; otherwise it goes onto an editor-sized
+// canvas of its own, which is drawn onto the visible one at device
+// resolution (smoothed, as the other views show a scaled editor).
 
 const kShift = 1, kCtrl = 2, kAlt = 4;
 
@@ -23,8 +24,7 @@ export class WebCanvasView {
     this.menuHost = menuHost;
     this.width = module._cv_editor_width(editor);
     this.height = module._cv_editor_height(editor);
-    canvas.style.width = `${this.width}px`;
-    canvas.style.height = `${this.height}px`;
+    this.scale = module._cv_editor_scale(editor);
     this.frame = document.createElement('canvas');
     this.frame.width = this.width;
     this.frame.height = this.height;
@@ -34,10 +34,12 @@ export class WebCanvasView {
   }
 
   fitToDevice() {
-    this.ratio = window.devicePixelRatio || 1;
-    this.canvas.width = Math.round(this.width * this.ratio);
-    this.canvas.height = Math.round(this.height * this.ratio);
-    this.target = this.ratio === 1 ? this.canvas : this.frame;
+    const factor = (window.devicePixelRatio || 1) * this.scale;
+    this.canvas.style.width = `${Math.round(this.width * this.scale)}px`;
+    this.canvas.style.height = `${Math.round(this.height * this.scale)}px`;
+    this.canvas.width = Math.round(this.width * factor);
+    this.canvas.height = Math.round(this.height * factor);
+    this.target = factor === 1 ? this.canvas : this.frame;
     this.fullRedraw = true;
   }
 
@@ -148,6 +150,11 @@ export class WebCanvasView {
   present(tick) {
     const m = this.m, ed = this.editor;
     const n = m._cv_editor_present(ed, performance.now(), tick ? 1 : 0);
+    const scale = m._cv_editor_scale(ed);
+    if (scale !== this.scale) {
+      this.scale = scale;
+      this.fitToDevice();
+    }
     if (n === 0 && !this.fullRedraw) return;
     const pixels = m._cv_editor_pixels(ed);
     const rects = m._cv_editor_rects(ed) >> 2;

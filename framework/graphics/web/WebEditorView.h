@@ -20,10 +20,11 @@
 // is passed on again and this time answered with that item. A control builds
 // its menu from what it holds, so it offers the same items the second time.
 //
-// The canvas keeps the editor's size in CSS pixels; its backing store is
-// device pixels (the page sets it from devicePixelRatio), so the view asks
-// for nothing and the page scales the picture as the other views scale at
-// scale() != 1.
+// The canvas is the editor's size times scale() in CSS pixels (the corner
+// grip's drag changes the scale, as in the other views); its backing store
+// is device pixels (the page sets it from devicePixelRatio). The frame
+// buffer stays at the editor's size: the page scales the picture, as the
+// other views do at scale() != 1.
 //
 // Threads: the page's main thread, like everything of the editor.
 class WebEditorView {
