@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <mutex>
+
+#include "BitCast.h"
 
 namespace {
 
@@ -81,9 +82,9 @@ void BandLimitedTable::generateShaped() {
 }
 
 void BandLimitedTable::generateFrom(bool shapedSquare) {
-    const Source key{shapedSquare ? 0 : shape_,       shapedSquare,
-                     std::bit_cast<uint64_t>(width),  std::bit_cast<uint64_t>(drive),
-                     std::bit_cast<uint64_t>(offset), std::bit_cast<uint64_t>(phaseShift)};
+    const Source key{shapedSquare ? 0 : shape_, shapedSquare,
+                     bitCast<uint64_t>(width),  bitCast<uint64_t>(drive),
+                     bitCast<uint64_t>(offset), bitCast<uint64_t>(phaseShift)};
     // Already generated from these (a voice restarted, a reset to the settings it has).
     if (generated_ && key == made_) return;
     generated_ = true;

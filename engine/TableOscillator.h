@@ -1,11 +1,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "BandLimitedTable.h"
+#include "BitCast.h"
 
 // Reads two band-limited tables at the same phase and mixes them: table A at full
 // level, table B at half level, weighted by the blend. The table level comes from the
@@ -40,7 +40,7 @@ public:
     // Level for an increment: 0 below 0.5, else floor(log2(increment)) + 2 capped at
     // 11, read from the biased exponent (exponent - 1021, held inside 0..11).
     static int levelFor(double increment) {
-        const int exponent = static_cast<int>((std::bit_cast<uint64_t>(increment) >> 52) & 0x7FF);
+        const int exponent = static_cast<int>((bitCast<uint64_t>(increment) >> 52) & 0x7FF);
         const int level = exponent - 1021;
         return level < 0 ? 0 : (level > 11 ? 11 : level);
     }

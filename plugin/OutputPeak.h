@@ -1,7 +1,7 @@
 #pragma once
 
+#include "BitCast.h"
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -30,11 +30,11 @@ public:
         if (peak > 0.0) raise(peak);
     }
 
-    double take() { return std::bit_cast<double>(bits_.exchange(0, std::memory_order_relaxed)); }
+    double take() { return bitCast<double>(bits_.exchange(0, std::memory_order_relaxed)); }
 
 private:
     void raise(double peak) {
-        const auto want = std::bit_cast<uint64_t>(peak);
+        const auto want = bitCast<uint64_t>(peak);
         uint64_t held = bits_.load(std::memory_order_relaxed);
         while (want > held && !bits_.compare_exchange_weak(held, want, std::memory_order_relaxed)) {
         }
@@ -46,12 +46,12 @@ private:
 // The meter's record: a 16-byte value record whose value is the peak as the
 // bits of a 32-bit float (linear, 1.0 = full scale).
 inline ValueRecord makePeakRecord(int32_t tag, double peak) {
-    return makeValueRecord(tag, std::bit_cast<int32_t>(static_cast<float>(peak)));
+    return makeValueRecord(tag, bitCast<int32_t>(static_cast<float>(peak)));
 }
 
 inline double peakOfRecord(int byteCount, const void* bytes) {
     if (bytes == nullptr || byteCount < static_cast<int>(sender::kValueRecordSize)) return 0.0;
     const float v =
-        std::bit_cast<float>(readInt32LE(static_cast<const uint8_t*>(bytes) + sender::kHeaderSize));
+        bitCast<float>(readInt32LE(static_cast<const uint8_t*>(bytes) + sender::kHeaderSize));
     return std::isfinite(v) && v > 0.0f ? static_cast<double>(v) : 0.0;
 }
