@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BitCast.h"
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 
+#include "BitCast.h"
 #include "SenderRecord.h"
 
 // The output's largest magnitude since the editor's side last looked, for
