@@ -281,25 +281,26 @@ void Corvane::applyModeSwitch(int index) {
 }
 
 void Corvane::OnParamChange(int index) {
-    if (index < param::kSequencerButton0 || index >= param::kCount) return; // lamps: display only
+    if (index < param::kGridCell0 || index >= param::kCount) return; // lamps: display only
     const double v = param(index)->value();
     const bool on = v == 1.0;
     PatternSequencer& seq = sequencer();
     if (index < param::kPatternButton0) {
-        seq.applyGridCell(index - param::kSequencerButton0, v);
+        seq.applyGridCell(index - param::kGridCell0, v);
+        cellEditedSinceIdle_ = true;
         return;
     }
-    if (index < param::kOctav2) {
+    if (index < param::kLowerBank) {
         if (!on) return;
         seq.selectPatternKey(index - param::kPatternButton0);
         postGridFromEditorThread();
         return;
     }
     switch (index) {
-    case param::kOctav2:
-    case param::kOctav3:
+    case param::kLowerBank:
+    case param::kUpperBank:
         if (!on) return;
-        if (index == param::kOctav2)
+        if (index == param::kLowerBank)
             seq.selectLowerBank();
         else
             seq.selectUpperBank();
@@ -373,11 +374,24 @@ void Corvane::idleCallback() {
         sendControlMessage(readInt32LE(value.data()), 0, static_cast<int>(value.size()),
                            value.data());
     GridRecord grid;
-    while (gridSender.take(grid))
+    while (gridSender.take(grid)) {
+        // A grid that waited while a cell was edited would show the edit
+        // undone: the current pattern's grid goes instead.
+        if (cellEditedSinceIdle_) grid = makeGridRecord(kGridTag, sequencer().patternToGrid());
         sendControlMessage(readInt32LE(grid.data()), 0, static_cast<int>(grid.size()), grid.data());
-    while (patternSender.take(value))
+    }
+    cellEditedSinceIdle_ = false;
+    while (patternSender.take(value)) {
+        // A pattern selected by MIDI: the bank follows it, and the pattern
+        // keys and octave switches take it without an edit, before the editor
+        // shows the record.
+        const int32_t shown =
+            PatternSequencer::wrapPattern(readInt32LE(value.data() + sender::kHeaderSize));
+        sequencer().octaveBank = shown / 12;
+        mirrorPatternKeys(shown);
         sendControlMessage(readInt32LE(value.data()), 0, static_cast<int>(value.size()),
                            value.data());
+    }
     if (patternToShow_ >= 0) {
         value = makeValueRecord(kPatternTag, patternToShow_);
         patternToShow_ = -1;
@@ -471,7 +485,7 @@ void Corvane::applyState(const CorvaneState& state) {
 }
 
 void Corvane::OnUIOpen() {
-    mirrorPatternKeys();
+    mirrorPatternKeys(PatternSequencer::wrapPattern(sequencer().currentPattern));
 }
 
 void Corvane::mirrorSelectionInParameters() {
@@ -479,17 +493,15 @@ void Corvane::mirrorSelectionInParameters() {
     // pattern; they take its values without an edit, as the editor's controls do.
     const GridCells cells = sequencer().patternToGrid();
     for (int c = 0; c < grid::kCells; ++c)
-        param(param::kSequencerButton0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
-    mirrorPatternKeys();
+        param(param::kGridCell0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
+    mirrorPatternKeys(PatternSequencer::wrapPattern(sequencer().currentPattern));
 }
 
-void Corvane::mirrorPatternKeys() {
-    const PatternSequencer& seq = sequencer();
-    const int32_t current = PatternSequencer::wrapPattern(seq.currentPattern);
+void Corvane::mirrorPatternKeys(int32_t current) {
     for (int k = 0; k < param::kPatternButtons; ++k)
         param(param::kPatternButton0 + k)->set(current % 12 == k ? 1.0 : 0.0);
-    param(param::kOctav2)->set(current < 12 ? 1.0 : 0.0);
-    param(param::kOctav3)->set(current >= 12 ? 1.0 : 0.0);
+    param(param::kLowerBank)->set(current < 12 ? 1.0 : 0.0);
+    param(param::kUpperBank)->set(current >= 12 ? 1.0 : 0.0);
 }
 
 CorvaneState::PatternValues Corvane::patternValues(int p) const {

@@ -42,8 +42,8 @@ public:
     void OnParamChange(int index) override;
     void idleCallback() override;
     // The pattern keys and octave switches take the current pattern's values
-    // (without an edit), so a new editor lights it at once; its grid follows
-    // with the next grid record.
+    // (without an edit), so a new editor lights it at once; its grid is
+    // posted and follows with the next idle call.
     void OnUIOpen() override;
     // The editor's pattern commands (EditorCommands.h): clear, randomise or
     // copy a pattern; the grid is posted when the pattern shown changed.
@@ -99,10 +99,14 @@ public:
     SenderChannel<sender::kGridRecordSize> gridSender;
     SenderChannel<sender::kValueRecordSize> patternSender;
 
+    // Posts the current pattern's grid for the editor (user-interface thread):
+    // for an editor that learns the grid only from records and opened after
+    // the last one.
+    void postGridFromEditorThread();
+
 private:
     void releaseNotesAfterModeSwitch();
     void postGridFromAudioThread();
-    void postGridFromEditorThread();
     void applyModeSwitch(int index);
     void takeMidi(const MidiMessage& message, SyncMode mode);
     // All Notes Off, All Sound Off, a host's reset: held keys are forgotten
@@ -115,7 +119,8 @@ private:
     double renderStoppedHostFrame();
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
-    void mirrorPatternKeys();
+    // The pattern keys and octave switches light pattern `current` (0..23).
+    void mirrorPatternKeys(int32_t current);
 
     PatternSequencer sequencer_;
     SynthVoice voice_;
@@ -137,4 +142,6 @@ private:
     double stopFadeLength_ = 1.0;
     double stopFadeLeft_ = 0.0;
     CommandNote commandNote_; // user-interface thread only
+    // A grid cell was edited since the last idle call (user-interface thread only).
+    bool cellEditedSinceIdle_ = false;
 };

@@ -25,6 +25,7 @@ void Corvane::restart() {
     renew(patternSender);
     patternToShow_ = -1;
     commandNote_ = {};
+    cellEditedSinceIdle_ = false;
     streamFrame_ = 0;
     stepLog_.clear();
     hostStopped_ = false;

@@ -4,12 +4,12 @@
 namespace param {
 constexpr int kLedButton0 = 0; // 16 step lamps
 constexpr int kLedButtons = 16;
-constexpr int kSequencerButton0 = 16; // 288 grid cells
-constexpr int kSequencerButtons = 288;
+constexpr int kGridCell0 = 16; // 288 grid cells
+constexpr int kGridCells = 288;
 constexpr int kPatternButton0 = 304; // 12 pattern keys C..B
 constexpr int kPatternButtons = 12;
-constexpr int kOctav2 = 316;
-constexpr int kOctav3 = 317;
+constexpr int kLowerBank = 316; // "Octav 2": patterns 0..11
+constexpr int kUpperBank = 317; // "Octav 3": patterns 12..23
 constexpr int kCutOff = 318;
 constexpr int kResonance = 319;
 constexpr int kWaveform = 320;
@@ -33,6 +33,6 @@ constexpr int kCount = 337;
 
 // The parameter behind grid cell c (row x 16 + column).
 constexpr int cellParam(int cell) {
-    return kSequencerButton0 + cell;
+    return kGridCell0 + cell;
 }
 } // namespace param

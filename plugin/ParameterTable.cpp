@@ -46,10 +46,10 @@ void declareParameters(IPlugAPP& plugin) {
 
     for (int i = 0; i < param::kLedButtons; ++i)
         sw(param::kLedButton0 + i, "Led button " + std::to_string(i), false, "On/Off", fixed);
-    for (int i = 0; i < param::kSequencerButtons; ++i)
+    for (int i = 0; i < param::kGridCells; ++i)
         // Only the gate row (the last 16 cells) starts on.
-        sw(param::kSequencerButton0 + i, "Sequencer button " + std::to_string(i), i >= 272,
-           "On/Off", fixed);
+        sw(param::kGridCell0 + i, "Sequencer button " + std::to_string(i), i >= 272, "On/Off",
+           fixed);
     for (int i = 0; i < param::kPatternButtons; ++i) {
         // Stored without a blank like earlier files have them; read with one
         // like the other numbered families.
@@ -58,8 +58,8 @@ void declareParameters(IPlugAPP& plugin) {
         plugin.param(param::kPatternButton0 + i)
             ->setDisplayName("Pattern button " + std::to_string(i));
     }
-    sw(param::kOctav2, "Octav 2", false, "On/Off", fixed);
-    sw(param::kOctav3, "Octav 3", false, "On/Off", fixed);
+    sw(param::kLowerBank, "Octav 2", false, "On/Off", fixed);
+    sw(param::kUpperBank, "Octav 3", false, "On/Off", fixed);
 
     cont(param::kCutOff, "Cut off", 500, 314, 2394, 1, "Hz");
     cont(param::kResonance, "Resonace", 50, 0, 100, 1, "%");
@@ -86,8 +86,8 @@ void declareParameters(IPlugAPP& plugin) {
 
     // What the panel calls them. The stored names stay as they are, because
     // saved songs, LV2 port symbols and automation refer to them.
-    plugin.param(param::kOctav2)->setDisplayName("Octave 2");
-    plugin.param(param::kOctav3)->setDisplayName("Octave 3");
+    plugin.param(param::kLowerBank)->setDisplayName("Octave 2");
+    plugin.param(param::kUpperBank)->setDisplayName("Octave 3");
     plugin.param(param::kResonance)->setDisplayName("Resonance");
     plugin.param(param::kEnvMode)->setDisplayName("Env mod");
 }

@@ -160,6 +160,9 @@ public:
             for (int i = 0; i < param::kCount; ++i)
                 values[static_cast<std::size_t>(i)] = plugin.param(i)->value();
             values_.push(values);
+            // The values hold the grid cells as last edited; the record
+            // that follows them shows the current pattern's grid.
+            plugin.postGridFromEditorThread();
             return;
         }
         default:

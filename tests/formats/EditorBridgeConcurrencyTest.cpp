@@ -37,7 +37,7 @@ TEST(EditorBridgeConcurrency, RecordsCrossFromTheEditingThreadToTheAudioThreadWh
             // Grid edits of an editor elsewhere: deferred to the editing thread.
             const int cell = kGateRow * 16 + call % 16;
             const TimedHostEvent edit =
-                TimedHostEvent::parameter(0, param::kSequencerButton0 + cell, (call / 16) % 2);
+                TimedHostEvent::parameter(0, param::kGridCell0 + cell, (call / 16) % 2);
             processor.process(&edit, call % 7 == 0 ? 1 : 0, nullptr, left.data(), right.data(),
                               kFrames);
             EditorRecordQueue::Record r;

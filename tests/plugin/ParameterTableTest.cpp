@@ -77,7 +77,7 @@ TEST(ParameterTable, NumberedFamiliesAreCompleteAndOnlyTheGateRowStartsOn) {
     Corvane plugin;
     int on = 0;
     for (int i = 0; i < 288; ++i) {
-        const IParam& p = *plugin.param(param::kSequencerButton0 + i);
+        const IParam& p = *plugin.param(param::kGridCell0 + i);
         EXPECT_EQ(p.name(), "Sequencer button " + std::to_string(i));
         on += p.value() == 1.0;
     }

@@ -309,9 +309,8 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
     EXPECT_NE(c->ctrl.get_parameter_value_for_string(self, param::kCutOff, junk, &ignored), V3_OK);
     // Grid cells are state, not host parameters.
     v3_str_128 text{};
-    EXPECT_NE(c->ctrl.get_parameter_string_for_value(self, param::kSequencerButton0, 1.0, text),
-              V3_OK);
-    EXPECT_NE(c->ctrl.set_parameter_normalised(self, param::kSequencerButton0, 1.0), V3_OK);
+    EXPECT_NE(c->ctrl.get_parameter_string_for_value(self, param::kGridCell0, 1.0, text), V3_OK);
+    EXPECT_NE(c->ctrl.set_parameter_normalised(self, param::kGridCell0, 1.0), V3_OK);
 }
 
 TEST_F(Vst3Plugin, MapsControllers120And123AndDescribesItsBusesAndLatency) {
