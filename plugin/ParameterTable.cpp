@@ -4,15 +4,16 @@
 
 #include "IPlugAPP.h"
 #include "ParameterIds.h"
+#include "PluginIdentity.h"
 
 PluginConfig corvaneConfig() {
     PluginConfig c;
     c.paramCount = param::kCount;
     c.presetCount = 1;
     c.channelLayout = "0-2";
-    c.pluginName = "Corvane";
-    c.productName = "Corvane";
-    c.makerName = "Velmora";
+    c.pluginName = identity::kName;
+    c.productName = identity::kName;
+    c.makerName = identity::kVendor;
     c.pluginCode = fourCharCode("Crvn");
     c.makerCode = fourCharCode("Vlmr");
     c.latency = 0;
