@@ -20,9 +20,18 @@ class IGraphics;
 // driven by another host (an offline renderer, a test). It owns the parameter
 // objects and routes the host's calls to the virtual callbacks below.
 //
-// Threads: blockCallback and midiCallback run on the audio thread;
-// OnParamChange, idleCallback and resetCallback on the user-interface thread
-// (resetCallback only while no audio is being processed).
+// Threads, as the hosts call them:
+// - blockCallback and midiCallback: the audio thread.
+// - OnParamChange: the thread that made the edit (setParameterFromUser and
+//   the others call it at once). That is the user-interface thread for the
+//   editor's edits, a loaded state and parameterReset. The plug-in formats
+//   call it on the audio thread, just before a block, for a host's change of
+//   a parameter the plug-in applies there, and on their main thread (CLAP's
+//   main thread, the LV2 worker, the VST3 service thread) for the others: a
+//   plug-in's OnParamChange must be safe on both for what it lets each apply.
+// - idleCallback and OnMessage: the user-interface or main thread, never
+//   while another of its calls runs.
+// - resetCallback: only while no audio is being processed.
 class IPlugAPP {
 public:
     explicit IPlugAPP(const PluginConfig& config);
@@ -101,9 +110,6 @@ public:
     int timeChangeCount() const { return timeChangeCount_; }
     const TimeChange& timeChange(int i) const { return timeChanges_[static_cast<size_t>(i)]; }
 
-    void setHost(const std::string& name) { hostName_ = name; }
-    const std::string& hostName() const { return hostName_; }
-
     // Delivers a message to the editor control with that tag; nothing happens
     // without an attached editor.
     void sendControlMessage(int tag, int kind, int byteCount, const void* bytes);
@@ -123,7 +129,6 @@ private:
     HostTimeInfo timeInfo_;
     std::array<TimeChange, kMaxTimeChanges> timeChanges_{};
     int timeChangeCount_ = 0;
-    std::string hostName_;
     EditorDelegate* editor_ = nullptr;
     LayoutFunction layout_;
 };

@@ -27,7 +27,6 @@ StandaloneCore::StandaloneCore(std::filesystem::path folder)
       keyboard_(std::make_unique<ComputerKeyboard>()), taps_(std::make_unique<TapTempo>()),
       resumeMode_(param::kInternalSync),
       adapter_(std::make_unique<BlockAdapter>(*plugin_, *midiQueue_)) {
-    plugin_->setHost("standalone");
     adapter_->setSecondInput(keyQueue_.get());
     // For measurements: how many audio callbacks ran and how long each took.
     if (const char* stats = std::getenv("CORVANE_CALLBACK_STATS");

@@ -466,11 +466,9 @@ void Corvane::applyState(const CorvaneState& state) {
     // The settings as edits, in index order; the mode switches take their
     // saved values without acting, and the saved mode's own switch then
     // selects it as a click would.
-    const std::array<int, 5> modeSwitch = {param::kStop, param::kMidiPlay, param::kKeySync,
-                                           param::kHostSync, param::kInternalSync};
-    const int chosen = modeSwitch[static_cast<size_t>(state.syncMode)];
+    const int chosen = param::modeSwitch(state.syncMode);
     for (int i = 0; i < paramCount(); ++i) {
-        if (!CorvaneState::storesParameter(i)) continue;
+        if (!parameterRole(i).stored) continue;
         const double v = state.parameters[static_cast<size_t>(i)];
         if (i >= param::kStop && i <= param::kMidiPlay)
             param(i)->set(param(i)->constrain(v));

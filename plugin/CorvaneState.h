@@ -27,17 +27,13 @@ struct CorvaneState {
     static constexpr const char* kFormat = "Corvane state";
     static constexpr int kVersion = 1;
 
-    std::vector<double> parameters; // every index; those the file does not hold at their defaults
+    // Every index; those the file does not hold (parameterRole(i).stored is
+    // false, ParameterTable.h) at their defaults.
+    std::vector<double> parameters;
     SyncMode syncMode = SyncMode::InternalSync;
     int octaveBank = 0;
     int currentPattern = 0;
     std::array<PatternValues, PatternSequencer::kPatterns> patterns{};
-
-    // Whether a parameter is kept by name in the file: the sound, tempo, mode
-    // and loop-size settings. Grid cells, lamps, pattern keys and octave
-    // switches are views of the patterns and the selection, which the file
-    // holds as such; the three pattern commands act once and are not state.
-    static bool storesParameter(int index);
 
     static CorvaneState capture(const IPlugAPP& plugin, const PatternSequencer& sequencer,
                                 SyncMode mode);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+
+#include "SyncMode.h"
+
 // Fixed indices of the instrument's 337 parameters.
 namespace param {
 constexpr int kLedButton0 = 0; // 16 step lamps
@@ -30,6 +34,13 @@ constexpr int kPatternCopy = 334;
 constexpr int kPatternClear = 335;
 constexpr int kPatternRandomize = 336;
 constexpr int kCount = 337;
+
+// The five sync-mode switches in the order of SyncMode (Stop, Midi Play, Key
+// Sync, Host Sync, Internal Sync): the switch that selects mode m.
+constexpr std::array<int, 5> kModeSwitches = {kStop, kMidiPlay, kKeySync, kHostSync, kInternalSync};
+constexpr int modeSwitch(SyncMode mode) {
+    return kModeSwitches[static_cast<std::size_t>(mode)];
+}
 
 // The parameter behind grid cell c (row x 16 + column).
 constexpr int cellParam(int cell) {

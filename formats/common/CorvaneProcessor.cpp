@@ -2,6 +2,7 @@
 
 #include "ParameterExport.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 
 #include <cstdio>
 
@@ -9,20 +10,6 @@ CorvaneProcessor::CorvaneProcessor() : hostParameters_(automatableParameters(plu
     plugin_.parameterReset();
     for (std::size_t k = 0; k < told_.size(); ++k)
         told_[k] = plugin_.param(kFirstSwitch + static_cast<int>(k))->value();
-}
-
-bool CorvaneProcessor::appliesOnAudioThread(int index) {
-    switch (index) {
-    case param::kDrive:
-    case param::kPatternCopy:
-    case param::kPatternClear:
-    case param::kPatternRandomize:
-        return false;
-    default:
-        // Only the automatable parameters reach the host; grid cells and
-        // pattern keys post to the editor from the editing thread.
-        return index >= param::kCutOff && index < param::kCount;
-    }
 }
 
 void CorvaneProcessor::activate(double sampleRate) {
@@ -40,7 +27,9 @@ void CorvaneProcessor::process(const TimedHostEvent* events, int eventCount,
     stream_.process(events, eventCount, time, left, right, frameCount,
                     [this](int index, double value) {
                         if (index < 0 || index >= plugin_.paramCount()) return;
-                        if (appliesOnAudioThread(index)) {
+                        const ParameterRole role = parameterRole(index);
+                        if (role.outputOnly) return; // the lamps take no edit
+                        if (role.appliedOn == AppliedOn::AudioThread) {
                             plugin_.setParameterFromUser(index, value);
                             if (index >= kFirstSwitch && index < kFirstSwitch + 5)
                                 told_[static_cast<std::size_t>(index - kFirstSwitch)] =

@@ -74,7 +74,6 @@ TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_NE(read(folder / "settings.ini").find("outdev=card"), std::string::npos);
         EXPECT_EQ(core.plugin().param(param::kCutOff)->value(), 1500.0) << "session not restored";
-        EXPECT_EQ(core.plugin().hostName(), "standalone");
 
         core.gesture(true);
         core.plugin().setParameterFromUser(param::kTempo, 90);

@@ -123,7 +123,6 @@ int run(const std::vector<std::string>& args) {
     }
 
     Corvane plugin;
-    plugin.setHost(kProgram);
     if (options.listParameters) {
         std::fputs(parameterListing(plugin).c_str(), stdout);
         return 0;

@@ -14,7 +14,6 @@ inline PluginConfig probeConfig(int params) {
     PluginConfig c;
     c.paramCount = params;
     c.channelLayout = "0-2";
-    c.hasEditor = true;
     c.editorWidth = 400;
     c.editorHeight = 300;
     c.editorMinWidth = 100;
