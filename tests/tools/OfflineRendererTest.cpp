@@ -49,22 +49,12 @@ public:
     int idleCalls = 0;
 };
 
-RenderEvent midiAt(int64_t frame, uint8_t key) {
-    RenderEvent e;
-    e.frame = frame;
-    e.message.status = 0x90;
-    e.message.data1 = key;
-    e.message.data2 = 100;
-    return e;
+StreamEvent midiAt(int64_t frame, uint8_t key) {
+    return {frame, TimedHostEvent::midiMessage(0, 0x90, key, 100)};
 }
 
-RenderEvent paramAt(int64_t frame, int index, double value) {
-    RenderEvent e;
-    e.frame = frame;
-    e.kind = RenderEvent::Kind::Parameter;
-    e.parameterIndex = index;
-    e.value = value;
-    return e;
+StreamEvent paramAt(int64_t frame, int index, double value) {
+    return {frame, TimedHostEvent::parameter(0, index, value)};
 }
 
 struct Collected {
