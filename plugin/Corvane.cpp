@@ -280,7 +280,7 @@ void Corvane::applyModeSwitch(int index) {
     }
 }
 
-void Corvane::OnParamChange(int index) {
+void Corvane::paramChangeCallback(int index) {
     if (index < param::kGridCell0 || index >= param::kCount) return; // lamps: display only
     const double v = param(index)->value();
     const bool on = v == 1.0;
@@ -399,7 +399,7 @@ void Corvane::idleCallback() {
     }
 }
 
-bool Corvane::OnMessage(int messageTag, int dataSize, const void* data) {
+bool Corvane::editorMessageCallback(int messageTag, int dataSize, const void* data) {
     const auto command = editor_command::decode(dataSize, data);
     if (!command || !PatternSequencer::validPattern(command->pattern)) return false;
     PatternSequencer& seq = sequencer();
@@ -482,7 +482,7 @@ void Corvane::applyState(const CorvaneState& state) {
     patternToShow_ = state.currentPattern;
 }
 
-void Corvane::OnUIOpen() {
+void Corvane::editorOpenCallback() {
     mirrorPatternKeys(PatternSequencer::wrapPattern(sequencer().currentPattern));
 }
 

@@ -15,7 +15,7 @@
 
 // The instrument: a monophonic bass voice with a 16-step pattern sequencer.
 //
-// Threads: blockCallback and midiCallback on the audio thread; OnParamChange,
+// Threads: blockCallback and midiCallback on the audio thread; paramChangeCallback,
 // idleCallback and resetCallback on the user-interface thread. Pattern edits,
 // modes, tempo and loop size are relaxed atomic words; sound settings travel
 // through a mailbox the audio thread empties at block start; table B is
@@ -39,15 +39,15 @@ public:
     void blockCallback(double** inputs, double** outputs, int frameCount) override;
     void midiCallback(const MidiMessage& message) override;
     void resetCallback() override;
-    void OnParamChange(int index) override;
+    void paramChangeCallback(int index) override;
     void idleCallback() override;
     // The pattern keys and octave switches take the current pattern's values
     // (without an edit), so a new editor lights it at once; its grid is
     // posted and follows with the next idle call.
-    void OnUIOpen() override;
+    void editorOpenCallback() override;
     // The editor's pattern commands (EditorCommands.h): clear, randomise or
     // copy a pattern; the grid is posted when the pattern shown changed.
-    bool OnMessage(int messageTag, int dataSize, const void* data) override;
+    bool editorMessageCallback(int messageTag, int dataSize, const void* data) override;
 
     // The whole state: parameters, the 24 patterns and the selection. Loading
     // applies it as the user's own edits would, without waiting for the audio

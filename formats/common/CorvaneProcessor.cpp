@@ -17,7 +17,7 @@ void CorvaneProcessor::activate(double sampleRate) {
     // The instrument's stream reset puts the wave table back to the default
     // drive; a host sets its parameters before it activates (the offline
     // renderer after), so the parameter's value is applied again.
-    plugin_.OnParamChange(param::kDrive);
+    plugin_.paramChangeCallback(param::kDrive);
     stream_.reset();
 }
 

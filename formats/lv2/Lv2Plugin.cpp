@@ -149,13 +149,13 @@ public:
             if (size < 1 + sizeof(int32_t)) return;
             int32_t tag = 0;
             std::memcpy(&tag, data + 1, sizeof tag);
-            processor_.plugin().OnMessage(tag, static_cast<int>(size - 1 - sizeof tag),
-                                          data + 1 + sizeof tag);
+            processor_.plugin().editorMessageCallback(tag, static_cast<int>(size - 1 - sizeof tag),
+                                                      data + 1 + sizeof tag);
             return;
         }
         case kUiOpen: {
             Corvane& plugin = processor_.plugin();
-            plugin.OnUIOpen();
+            plugin.editorOpenCallback();
             Values values{};
             for (int i = 0; i < param::kCount; ++i)
                 values[static_cast<std::size_t>(i)] = plugin.param(i)->value();

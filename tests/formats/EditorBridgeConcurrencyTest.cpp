@@ -51,8 +51,8 @@ TEST(EditorBridgeConcurrency, RecordsCrossFromTheEditingThreadToTheAudioThreadWh
         processor.serviceMainThread();
         if (++commands % 50 == 0) {
             const auto bytes = editor_command::encode({0, 0});
-            processor.plugin().OnMessage(editor_command::kRandomizePattern,
-                                         static_cast<int>(bytes.size()), bytes.data());
+            processor.plugin().editorMessageCallback(editor_command::kRandomizePattern,
+                                                     static_cast<int>(bytes.size()), bytes.data());
         }
         std::this_thread::yield();
     }

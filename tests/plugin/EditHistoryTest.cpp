@@ -41,7 +41,7 @@ Edited edited(Corvane& plugin) {
 
 void command(Corvane& plugin, int kind, int pattern, int target = 0) {
     const auto bytes = editor_command::encode({pattern, target});
-    ASSERT_TRUE(plugin.OnMessage(kind, static_cast<int>(bytes.size()), bytes.data()));
+    ASSERT_TRUE(plugin.editorMessageCallback(kind, static_cast<int>(bytes.size()), bytes.data()));
 }
 
 struct HistoryRig : PluginRig {

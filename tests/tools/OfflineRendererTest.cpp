@@ -23,7 +23,7 @@ public:
         param(2)->initSwitch("C", false);
     }
 
-    void OnParamChange(int index) override {
+    void paramChangeCallback(int index) override {
         log.push_back("param " + std::to_string(index) + "=" +
                       std::to_string(static_cast<int>(param(index)->value())));
     }
@@ -75,7 +75,7 @@ TEST(OfflineRenderer, StartsUpLikeTheHostThenAppliesSettingsInOrder) {
     RenderJob job;
     job.sampleRate = 48000;
     job.frameCount = 0;
-    job.settings = {{1, 7}, {0, 5}, {1, 7}}; // equal values still reach OnParamChange
+    job.settings = {{1, 7}, {0, 5}, {1, 7}}; // equal values still reach paramChangeCallback
     Collected out;
     EXPECT_EQ(renderOffline(plugin, job, out.sink()), RenderOutcome::Completed);
     const std::vector<std::string> want = {"param 0=5", "param 1=0", "param 2=0", "reset at 48000",

@@ -174,13 +174,13 @@ TEST_F(PatternControls, MalformedPatternCommandsAreRefused) {
     const auto bytes = editor_command::encode({0, 0});
     const auto outOfRange = editor_command::encode({24, 0});
     const auto badTarget = editor_command::encode({0, -1});
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 7, bytes.data()));
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 8, nullptr));
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 8, outOfRange.data()));
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kCopyPattern, 8, badTarget.data()));
-    EXPECT_FALSE(plugin.OnMessage(99, 8, bytes.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kClearPattern, 7, bytes.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kClearPattern, 8, nullptr));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kClearPattern, 8, outOfRange.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kCopyPattern, 8, badTarget.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(99, 8, bytes.data()));
     EXPECT_TRUE(sameSteps(seq().pattern(0), before));
-    EXPECT_TRUE(plugin.OnMessage(editor_command::kClearPattern, 8, bytes.data()));
+    EXPECT_TRUE(plugin.editorMessageCallback(editor_command::kClearPattern, 8, bytes.data()));
     EXPECT_TRUE(isCleared(seq().pattern(0)));
 }
 

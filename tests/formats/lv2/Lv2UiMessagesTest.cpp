@@ -126,7 +126,7 @@ TEST_F(Lv2UiMessages, AnOpeningInterfaceGetsEveryParameterValue) {
     Corvane reference;
     reference.parameterReset();
     reference.param(param::kCutOff)->set(1234.0);
-    reference.OnUIOpen(); // the pattern keys show the current pattern
+    reference.editorOpenCallback(); // the pattern keys show the current pattern
     for (int i = 0; i < param::kCount; ++i)
         EXPECT_EQ(v[static_cast<std::size_t>(i)], reference.param(i)->value())
             << reference.param(i)->name();

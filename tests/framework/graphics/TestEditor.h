@@ -33,7 +33,9 @@ public:
         param(2)->initContinuous("Level", 25, 0, 100, 1, "%");
         param(3)->initContinuous("Fine", 0.5, 0, 1, 0.001);
     }
-    void OnParamChange(int index) override { changes.push_back({index, param(index)->value()}); }
+    void paramChangeCallback(int index) override {
+        changes.push_back({index, param(index)->value()});
+    }
     struct Change {
         int index;
         double value;
