@@ -18,7 +18,8 @@ constexpr int kHostSync = 321;
 constexpr int kKeySync = 322;
 constexpr int kInternalSync = 323;
 constexpr int kMidiPlay = 324;
-// The sync buttons form one radio group, in this order.
+// The sync buttons, which form one radio group (in panel order; the order of
+// the modes themselves is param::kModeSwitches).
 constexpr int kSyncButtons[5] = {kStop, kHostSync, kKeySync, kInternalSync, kMidiPlay};
 
 constexpr int cellTag(int cell) {
