@@ -58,7 +58,8 @@ template <class Info> bool fillClassInfo(int32_t at, Info* info) {
 }
 
 v3_result classInfo(int32_t at, v3_class_info* info) {
-    return fillClassInfo(at, info) ? V3_OK : kInvalidArg;
+    if (!fillClassInfo(at, info)) return kInvalidArg;
+    return V3_OK;
 }
 
 v3_result classInfo2(int32_t at, v3_class_info_2* info) {
