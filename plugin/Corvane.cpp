@@ -23,9 +23,15 @@ void Corvane::midiCallback(const MidiMessage& message) {
     midiQueue_.add(message);
 }
 
+void Corvane::applyPendingSettings() {
+    pendingSettings_.takePending([this](std::size_t setting, double value) {
+        voice_.applySetting(static_cast<VoiceSetting>(setting), value);
+    });
+}
+
 void Corvane::resetCallback() {
     // The stream is closed: settings still waiting for a block go in first.
-    pendingSettings_.applyTo(voice_);
+    applyPendingSettings();
     voice_.resetForPlayback(sampleRate());
     sequencer_.setRate(sampleRate());
     midiQueue_.clear();
@@ -168,7 +174,7 @@ double Corvane::renderStoppedHostFrame() {
 }
 
 void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCount) {
-    pendingSettings_.applyTo(voice_);
+    applyPendingSettings();
     releaseNotesAfterModeSwitch();
     PatternSequencer& seq = sequencer();
     const HostTimeInfo& host = timeInfo();
@@ -307,28 +313,28 @@ void Corvane::paramChangeCallback(int index) {
         postGridFromEditorThread();
         break;
     case param::kCutOff:
-        pendingSettings_.post(VoiceSetting::Cutoff, v);
+        postVoiceSetting(VoiceSetting::Cutoff, v);
         break;
     case param::kResonance:
-        pendingSettings_.post(VoiceSetting::Resonance, v);
+        postVoiceSetting(VoiceSetting::Resonance, v);
         break;
     case param::kWaveform:
-        pendingSettings_.post(VoiceSetting::Waveform, v);
+        postVoiceSetting(VoiceSetting::Waveform, v);
         break;
     case param::kTuning:
-        pendingSettings_.post(VoiceSetting::Tuning, v);
+        postVoiceSetting(VoiceSetting::Tuning, v);
         break;
     case param::kEnvMode:
-        pendingSettings_.post(VoiceSetting::EnvMod, v);
+        postVoiceSetting(VoiceSetting::EnvMod, v);
         break;
     case param::kDecay:
-        pendingSettings_.post(VoiceSetting::Decay, v);
+        postVoiceSetting(VoiceSetting::Decay, v);
         break;
     case param::kAccent:
-        pendingSettings_.post(VoiceSetting::Accent, v);
+        postVoiceSetting(VoiceSetting::Accent, v);
         break;
     case param::kVolume:
-        pendingSettings_.post(VoiceSetting::Volume, v);
+        postVoiceSetting(VoiceSetting::Volume, v);
         break;
     case param::kTempo:
         seq.tempo = v;

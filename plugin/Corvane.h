@@ -5,20 +5,21 @@
 #include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
+#include "LatestValues.h"
 #include "MidiQueue.h"
 #include "PatternChain.h"
 #include "SenderChannel.h"
 #include "SenderRecord.h"
 #include "StepLog.h"
 #include "SynthVoice.h"
-#include "VoiceSettingsMailbox.h"
 
 // The instrument: a monophonic bass voice with a 16-step pattern sequencer.
 //
 // Threads: blockCallback and midiCallback on the audio thread; paramChangeCallback,
-// idleCallback and resetCallback on the user-interface thread. Pattern edits,
-// modes, tempo and loop size are relaxed atomic words; sound settings travel
-// through a mailbox the audio thread empties at block start; table B is
+// idleCallback and resetCallback on the user-interface thread (see IPlugAPP.h
+// for the plug-in formats). Pattern edits, modes, tempo and loop size are
+// relaxed atomic words; sound settings travel through a latest-value mailbox
+// the audio thread empties at block start; table B is
 // regenerated on the editing thread and published to the audio thread.
 class Corvane final : public IPlugAPP {
 public:
@@ -127,7 +128,16 @@ private:
     PatternChain chain_;
     HostAlignment host_;
     MidiQueue midiQueue_;
-    VoiceSettingsMailbox pendingSettings_;
+    // Sound settings from the editing thread, applied by the audio thread
+    // between samples: the voice setters change values that renderSample
+    // reads together, so they must not overlap it.
+    static constexpr std::size_t kVoiceSettings =
+        static_cast<std::size_t>(VoiceSetting::Volume) + 1;
+    LatestValues<kVoiceSettings> pendingSettings_;
+    void postVoiceSetting(VoiceSetting setting, double value) {
+        pendingSettings_.post(static_cast<std::size_t>(setting), value);
+    }
+    void applyPendingSettings();
     // A pattern number for the editor's pattern keys, delivered by the next idle
     // call (user-interface thread only; -1: none). The pattern channel has the
     // audio thread as its one producer, so the editor side does not post there.

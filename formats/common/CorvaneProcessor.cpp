@@ -35,8 +35,7 @@ void CorvaneProcessor::process(const TimedHostEvent* events, int eventCount,
                                 told_[static_cast<std::size_t>(index - kFirstSwitch)] =
                                     plugin_.param(index)->value();
                         } else if (index == param::kDrive) {
-                            pendingDrive_.store(value, std::memory_order_relaxed);
-                            driveWaiting_.store(true, std::memory_order_release);
+                            pendingDrive_.post(0, value);
                         } else if (!deferred_.push(DeferredChange{index, value})) {
                             lostCommands_.fetch_add(1, std::memory_order_relaxed);
                         }
@@ -51,10 +50,8 @@ void CorvaneProcessor::setParameter(int index, double value) {
 
 bool CorvaneProcessor::serviceMainThread() {
     bool any = false;
-    if (driveWaiting_.exchange(false, std::memory_order_acquire)) {
-        plugin_.setParameterFromUser(param::kDrive, pendingDrive_.load(std::memory_order_relaxed));
-        any = true;
-    }
+    any = pendingDrive_.takePending(
+        [this](std::size_t, double value) { plugin_.setParameterFromUser(param::kDrive, value); });
     DeferredChange change;
     while (deferred_.pop(change)) {
         plugin_.setParameterFromUser(change.index, change.value);
@@ -91,6 +88,6 @@ uint64_t CorvaneProcessor::lostEvents() const {
 }
 
 bool CorvaneProcessor::mainThreadWorkWaiting() const {
-    return !deferred_.empty() || driveWaiting_.load(std::memory_order_acquire) ||
+    return !deferred_.empty() || pendingDrive_.pending() ||
            idleDue_.load(std::memory_order_acquire);
 }

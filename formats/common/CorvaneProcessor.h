@@ -11,6 +11,7 @@
 #include "Corvane.h"
 #include "HostBlockStream.h"
 #include "HostDriver.h"
+#include "LatestValues.h"
 #include "ParameterIds.h"
 #include "SpscRing.h"
 
@@ -105,8 +106,7 @@ private:
     HostBlockStream stream_{driver_};
     std::vector<int> hostParameters_;
     SpscRing<DeferredChange, 64> deferred_;
-    std::atomic<double> pendingDrive_{0.0};
-    std::atomic<bool> driveWaiting_{false};
+    LatestValues<1> pendingDrive_; // Drive's newest value from the audio thread
     std::atomic<uint64_t> lostCommands_{0};
     std::atomic<uint64_t> lostInAdapter_{0};
     std::atomic<bool> idleDue_{false};
