@@ -32,9 +32,9 @@ const clap_plugin_descriptor_t kDescriptor = {
     identity::kClapId,
     identity::kName,
     identity::kVendor,
-    "",
-    "",
-    "",
+    "", // url
+    "", // manual url
+    "", // support url
     identity::kVersion,
     identity::kDescription,
     kFeatures,
@@ -386,7 +386,8 @@ const clap_plugin_factory_t kFactory = {
     },
     [](const clap_plugin_factory_t*, const clap_host_t* host,
        const char* id) -> const clap_plugin_t* {
-        if (host == nullptr || id == nullptr || std::strcmp(id, identity::kClapId) != 0) return nullptr;
+        if (host == nullptr || id == nullptr || std::strcmp(id, identity::kClapId) != 0)
+            return nullptr;
         if (!clap_version_is_compatible(host->clap_version)) return nullptr;
         auto* plugin = new ClapCorvane(host);
         return plugin->clapPlugin();

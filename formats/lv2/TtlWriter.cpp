@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         << "<" CORVANE_LV2_URI ">\n"
         << "    a lv2:InstrumentPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(plugin.config().pluginName) << " ;\n"
-        << "    doap:maintainer [ foaf:name " << quoted(plugin.config().makerName) << " ] ;\n"
+        << "    doap:maintainer [ foaf:name " << quoted(plugin.config().makerName)
+        << " ] ;\n"
         // No doap:license: no licence has been chosen yet (README).
         << "    lv2:minorVersion " << identity::kVersionMinor << " ;\n"
         << "    lv2:microVersion " << identity::kVersionPatch << " ;\n"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "PluginIdentity.h"
 #include "Vst3Controller.h"
 #include "Vst3Object.h"
 #include "Vst3Processor.h"
-#include "PluginIdentity.h"
 #include "Vst3Protocol.h"
 
 namespace vst3 {

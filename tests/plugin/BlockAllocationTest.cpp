@@ -63,7 +63,9 @@ TEST(BlockPath, MidiWhileTheHostStandsAllocatesNothing) {
         for (int k = 0; k < 8; ++k)
             rig.plugin.midiCallback(MidiMessage{k * 8, 0xB0, 1, static_cast<uint8_t>(b % 128)});
         rig.plugin.midiCallback(MidiMessage{63, 0xFE, 0, 0}); // active sensing
-        if (b % 1000 == 0) rig.plugin.midiCallback(MidiMessage{10, 0x90, static_cast<uint8_t>(48 + b / 1000), 100});
+        if (b % 1000 == 0)
+            rig.plugin.midiCallback(
+                MidiMessage{10, 0x90, static_cast<uint8_t>(48 + b / 1000), 100});
         rig.plugin.blockCallback(nullptr, outs, 64);
         ASSERT_EQ(rig.plugin.midiQueue().unread(), 0u) << "block " << b;
     }
