@@ -205,8 +205,9 @@ private:
     }
 
     // A message of the user interface: an edit of a parameter that has no
-    // port (grid cells, pattern keys, lamps) goes the way of a host's
-    // parameter change; commands and the request for the values go to the worker.
+    // port (grid cells, pattern keys, octave switches) goes the way of a
+    // host's parameter change (the step lamps are only shown and take none);
+    // commands and the request for the values go to the worker.
     void takeUiMessage(const LV2_Atom_Object& object, int32_t frame) {
         if (object.body.otype == messages_.edit) {
             const LV2_Atom* index = nullptr;
