@@ -46,7 +46,6 @@ public:
     double attackCoef() const { return attackCoef_; }
     double decayCoef() const { return decayCoef_; }
     double releaseCoef() const { return releaseCoef_; }
-    double attackTime() const { return attackTime_; }
     double decayTime() const { return decayTime_; }
     double releaseTime() const { return releaseTime_; }
 

@@ -96,7 +96,6 @@ public:
     const DecayEnvelope& decayEnvelope() const { return decayEnvelope_; }
     const Smoother& glide() const { return glide_; }
     const BiquadSection& ampSmoother() const { return ampSmoother_; }
-    const Smoother& accentSmoother() const { return accentSmoother_; }
     const OnePoleSection& oscHighPass() const { return oscHighPass_; }
     const OnePoleSection& outHighPass() const { return outHighPass_; }
     const OnePoleSection& allPass() const { return allPass_; }

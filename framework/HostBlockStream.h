@@ -80,10 +80,7 @@ public:
     void dropQueuedNotes();
 
 private:
-    struct QueuedEvent {
-        int64_t frame = 0;
-        TimedHostEvent event;
-    };
+    using QueuedEvent = StreamEvent;
     struct QueuedTime {
         int64_t frame = 0;
         HostTimeInfo info;
@@ -106,14 +103,7 @@ private:
         const int64_t end = start + kBlockFrames;
         IPlugAPP& plugin = driver_.plugin();
         while (!events_.empty() && events_.front().frame < end) {
-            const QueuedEvent& q = events_.front();
-            if (q.event.kind == TimedHostEvent::Kind::Parameter) {
-                applyParameter(q.event.parameterIndex, q.event.value);
-            } else {
-                MidiMessage m = q.event.midi;
-                m.offset = static_cast<int32_t>(q.frame > start ? q.frame - start : 0);
-                plugin.midiCallback(m);
-            }
+            handOver(plugin, events_.front(), start, applyParameter);
             events_.pop();
         }
         passTimeForBlock(start, end);

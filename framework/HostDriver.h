@@ -30,7 +30,7 @@ public:
 
     IPlugAPP& plugin() { return plugin_; }
 
-    // The parameter reset (every OnParamChange with its default), then prepare().
+    // The parameter reset (every paramChangeCallback with its default), then prepare().
     void startUp(double sampleRate);
     // Before a stream starts: the rate, resetCallback, and no frames left over.
     void prepare(double sampleRate);

@@ -5,10 +5,9 @@
 #include <cstdio>
 
 void IParam::initSwitch(const std::string& name, bool defaultOn, const std::string& label,
-                        int flags, const std::string& group) {
+                        int flags) {
     name_ = name;
     label_ = label;
-    group_ = group;
     kind_ = Kind::Switch;
     flags_ = flags;
     default_ = defaultOn ? 1.0 : 0.0;
@@ -19,13 +18,10 @@ void IParam::initSwitch(const std::string& name, bool defaultOn, const std::stri
 }
 
 void IParam::initContinuous(const std::string& name, double defaultValue, double min, double max,
-                            double step, const std::string& label, int flags,
-                            const std::string& group, Shape shape) {
+                            double step, const std::string& label, int flags) {
     name_ = name;
     label_ = label;
-    group_ = group;
     kind_ = Kind::Continuous;
-    shape_ = shape;
     flags_ = flags;
     default_ = defaultValue;
     min_ = min;
@@ -35,10 +31,9 @@ void IParam::initContinuous(const std::string& name, double defaultValue, double
 }
 
 void IParam::initInteger(const std::string& name, int defaultValue, int min, int max,
-                         const std::string& label, int flags, const std::string& group) {
+                         const std::string& label, int flags) {
     name_ = name;
     label_ = label;
-    group_ = group;
     kind_ = Kind::Integer;
     flags_ = flags;
     default_ = defaultValue;

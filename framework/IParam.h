@@ -8,7 +8,6 @@
 class IParam {
 public:
     enum class Kind { Switch, Continuous, Integer };
-    enum class Shape { ShapeLinear };
     static constexpr int kFlagNone = 0;
     static constexpr int kFlagCannotAutomate = 1;
 
@@ -17,13 +16,11 @@ public:
     IParam& operator=(const IParam&) = delete;
 
     void initSwitch(const std::string& name, bool defaultOn, const std::string& label = "",
-                    int flags = kFlagNone, const std::string& group = "");
+                    int flags = kFlagNone);
     void initContinuous(const std::string& name, double defaultValue, double min, double max,
-                        double step, const std::string& label = "", int flags = kFlagNone,
-                        const std::string& group = "", Shape shape = Shape::ShapeLinear);
+                        double step, const std::string& label = "", int flags = kFlagNone);
     void initInteger(const std::string& name, int defaultValue, int min, int max,
-                     const std::string& label = "", int flags = kFlagNone,
-                     const std::string& group = "");
+                     const std::string& label = "", int flags = kFlagNone);
 
     double value() const { return value_.load(std::memory_order_relaxed); }
     // Stores the value as given (used for defaults and resets).
@@ -46,9 +43,7 @@ public:
     const std::string& displayName() const { return displayName_.empty() ? name_ : displayName_; }
     void setDisplayName(const std::string& displayName) { displayName_ = displayName; }
     const std::string& label() const { return label_; }
-    const std::string& group() const { return group_; }
     Kind kind() const { return kind_; }
-    Shape shape() const { return shape_; }
     int flags() const { return flags_; }
     bool canAutomate() const { return (flags_ & kFlagCannotAutomate) == 0; }
     double defaultValue() const { return default_; }
@@ -63,9 +58,7 @@ private:
     std::string name_;
     std::string displayName_;
     std::string label_;
-    std::string group_;
     Kind kind_ = Kind::Continuous;
-    Shape shape_ = Shape::ShapeLinear;
     int flags_ = kFlagNone;
     double default_ = 0.0;
     double min_ = 0.0;

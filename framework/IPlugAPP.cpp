@@ -23,7 +23,7 @@ void IPlugAPP::blockCallback(double** /*inputs*/, double** outputs, int frameCou
 
 void IPlugAPP::midiCallback(const MidiMessage&) {}
 
-void IPlugAPP::OnParamChange(int) {}
+void IPlugAPP::paramChangeCallback(int) {}
 
 IParam* IPlugAPP::param(int index) {
     if (index < 0 || index >= paramCount()) return nullptr;
@@ -43,14 +43,14 @@ int IPlugAPP::paramIndex(const std::string& name) const {
 
 void IPlugAPP::parameterReset() {
     for (int i = 0; i < paramCount(); ++i)
-        OnParamChange(i);
+        paramChangeCallback(i);
 }
 
 void IPlugAPP::setParameterFromUser(int index, double value) {
     IParam* p = param(index);
     if (p == nullptr) return;
     if (!p->setFromUser(value)) return;
-    OnParamChange(index);
+    paramChangeCallback(index);
 }
 
 void IPlugAPP::setParameterNormalizedFromUser(int index, double normalized) {
@@ -71,10 +71,10 @@ void IPlugAPP::setParameterFromState(int index, double value) {
         return;
     }
     p->set(value);
-    OnParamChange(index);
+    paramChangeCallback(index);
 }
 
-bool IPlugAPP::OnMessage(int, int, const void*) {
+bool IPlugAPP::editorMessageCallback(int, int, const void*) {
     return false;
 }
 

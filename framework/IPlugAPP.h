@@ -20,9 +20,18 @@ class IGraphics;
 // driven by another host (an offline renderer, a test). It owns the parameter
 // objects and routes the host's calls to the virtual callbacks below.
 //
-// Threads: blockCallback and midiCallback run on the audio thread;
-// OnParamChange, idleCallback and resetCallback on the user-interface thread
-// (resetCallback only while no audio is being processed).
+// Threads, as the hosts call them:
+// - blockCallback and midiCallback: the audio thread.
+// - paramChangeCallback: the thread that made the edit (setParameterFromUser and
+//   the others call it at once). That is the user-interface thread for the
+//   editor's edits, a loaded state and parameterReset. The plug-in formats
+//   call it on the audio thread, just before a block, for a host's change of
+//   a parameter the plug-in applies there, and on their main thread (CLAP's
+//   main thread, the LV2 worker, the VST3 service thread) for the others: a
+//   plug-in's paramChangeCallback must be safe on both for what it lets each apply.
+// - idleCallback and editorMessageCallback: the user-interface or main thread, never
+//   while another of its calls runs.
+// - resetCallback: only while no audio is being processed.
 class IPlugAPP {
 public:
     explicit IPlugAPP(const PluginConfig& config);
@@ -30,19 +39,19 @@ public:
     IPlugAPP(const IPlugAPP&) = delete;
     IPlugAPP& operator=(const IPlugAPP&) = delete;
 
-    // Callbacks a plug-in overrides.
+    // Callbacks a plug-in overrides, all named for what calls them: "...Callback".
     virtual void blockCallback(double** inputs, double** outputs, int frameCount);
     virtual void midiCallback(const MidiMessage& message);
     virtual void resetCallback() {}
-    virtual void OnParamChange(int index);
+    virtual void paramChangeCallback(int index);
     virtual void idleCallback() {}
     // An editor is about to open (user-interface thread): parameters that
     // mirror the plug-in's own state can be brought up to date here, so the
     // editor shows that state from its first picture.
-    virtual void OnUIOpen() {}
+    virtual void editorOpenCallback() {}
     // A command from the editor (user-interface thread): a tag of the
     // plug-in's choosing and its bytes. Returns whether it was understood.
-    virtual bool OnMessage(int messageTag, int dataSize, const void* data);
+    virtual bool editorMessageCallback(int messageTag, int dataSize, const void* data);
 
     const PluginConfig& config() const { return config_; }
     int paramCount() const { return static_cast<int>(params_.size()); }
@@ -51,10 +60,10 @@ public:
     // Index of the parameter with this exact name, or -1.
     int paramIndex(const std::string& name) const;
 
-    // Calls OnParamChange for every parameter, in ascending index order.
+    // Calls paramChangeCallback for every parameter, in ascending index order.
     void parameterReset();
     // A user edit (editor, host automation, renderer): clamps and snaps the
-    // value, stores it and calls OnParamChange, also when the value did not
+    // value, stores it and calls paramChangeCallback, also when the value did not
     // change. A NaN is ignored: the value is kept and no change is reported.
     void setParameterFromUser(int index, double value);
     void setParameterNormalizedFromUser(int index, double normalized);
@@ -101,9 +110,6 @@ public:
     int timeChangeCount() const { return timeChangeCount_; }
     const TimeChange& timeChange(int i) const { return timeChanges_[static_cast<size_t>(i)]; }
 
-    void setHost(const std::string& name) { hostName_ = name; }
-    const std::string& hostName() const { return hostName_; }
-
     // Delivers a message to the editor control with that tag; nothing happens
     // without an attached editor.
     void sendControlMessage(int tag, int kind, int byteCount, const void* bytes);
@@ -123,7 +129,6 @@ private:
     HostTimeInfo timeInfo_;
     std::array<TimeChange, kMaxTimeChanges> timeChanges_{};
     int timeChangeCount_ = 0;
-    std::string hostName_;
     EditorDelegate* editor_ = nullptr;
     LayoutFunction layout_;
 };

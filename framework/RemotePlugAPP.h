@@ -25,10 +25,10 @@ public:
     void setEditSink(EditSink sink) { editSink_ = std::move(sink); }
     void setCommandSink(CommandSink sink) { commandSink_ = std::move(sink); }
 
-    void OnParamChange(int index) override {
+    void paramChangeCallback(int index) override {
         if (editSink_) editSink_(index, param(index)->value());
     }
-    bool OnMessage(int messageTag, int dataSize, const void* data) override {
+    bool editorMessageCallback(int messageTag, int dataSize, const void* data) override {
         return commandSink_ && commandSink_(messageTag, dataSize, data);
     }
 

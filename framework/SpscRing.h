@@ -5,7 +5,12 @@
 #include <cstddef>
 
 // A lock-free ring for one producer thread and one consumer thread: push and
-// pop never wait or allocate; push refuses when the ring is full.
+// pop never wait or allocate; push refuses when the ring is full (it holds
+// Capacity items), and items come out in the order they went in.
+//
+// Threads: push on the producer's thread only, pop on the consumer's only,
+// empty on either. The slot is written before the index that publishes it
+// (release) and read after the index is seen (acquire).
 template <class T, std::size_t Capacity> class SpscRing {
 public:
     bool push(const T& item) {
@@ -30,6 +35,7 @@ public:
 private:
     static constexpr std::size_t kSlots = Capacity + 1; // one slot stays free
     std::array<T, kSlots> slots_{};
-    std::atomic<std::size_t> head_{0};
-    std::atomic<std::size_t> tail_{0};
+    // Apart, so the two threads do not write the same cache line.
+    alignas(64) std::atomic<std::size_t> head_{0};
+    alignas(64) std::atomic<std::size_t> tail_{0};
 };

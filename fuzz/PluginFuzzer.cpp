@@ -78,7 +78,7 @@ int pickIndex(FuzzedDataProvider& in) {
     case 1:
         return in.ConsumeIntegralInRange<int>(param::kPatternButton0, param::kCount - 1);
     case 2:
-        return in.ConsumeIntegralInRange<int>(param::kSequencerButton0, param::kPatternButton0 - 1);
+        return in.ConsumeIntegralInRange<int>(param::kGridCell0, param::kPatternButton0 - 1);
     default:
         return in.ConsumeIntegralInRange<int>(-2, param::kCount + 2);
     }

@@ -1,45 +1,31 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "MidiMessage.h"
+#include "SpscRing.h"
 
-// Hands MIDI messages from the MIDI driver's thread to the audio thread.
-// Single producer, single consumer, fixed capacity, never blocks or allocates:
-// a message that does not fit is dropped and counted.
+// Hands MIDI messages from the MIDI driver's thread to the audio thread: the
+// framework's single-producer, single-consumer ring, which never blocks or
+// allocates, and a count of the messages that did not fit and were dropped.
+//
+// Threads: push on the MIDI driver's thread, pop on the audio thread,
+// dropped from any thread.
 class MidiInputQueue {
 public:
-    static constexpr std::size_t kCapacity = 1024; // power of two
+    static constexpr std::size_t kCapacity = 1024;
 
-    // Producer side.
     bool push(const MidiMessage& message) {
-        const std::size_t tail = tail_.load(std::memory_order_relaxed);
-        if (tail - head_.load(std::memory_order_acquire) == kCapacity) {
-            dropped_.fetch_add(1, std::memory_order_relaxed);
-            return false;
-        }
-        slots_[tail & (kCapacity - 1)] = message;
-        tail_.store(tail + 1, std::memory_order_release);
-        return true;
+        if (ring_.push(message)) return true;
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return false;
     }
-
-    // Consumer side.
-    bool pop(MidiMessage& message) {
-        const std::size_t head = head_.load(std::memory_order_relaxed);
-        if (head == tail_.load(std::memory_order_acquire)) return false;
-        message = slots_[head & (kCapacity - 1)];
-        head_.store(head + 1, std::memory_order_release);
-        return true;
-    }
-
+    bool pop(MidiMessage& message) { return ring_.pop(message); }
     std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
-    std::array<MidiMessage, kCapacity> slots_{};
-    alignas(64) std::atomic<std::size_t> head_{0};
-    alignas(64) std::atomic<std::size_t> tail_{0};
+    SpscRing<MidiMessage, kCapacity> ring_;
     std::atomic<std::uint64_t> dropped_{0};
 };

@@ -34,8 +34,6 @@ public:
     void closeOutput() override;
 
     // Whether the clients exist now (for tests: none while both ports are off).
-    bool hasInputClient() const { return in_ != nullptr; }
-    bool hasOutputClient() const { return out_ != nullptr; }
 
 private:
     std::unique_ptr<RtMidiIn> makeInput() const;

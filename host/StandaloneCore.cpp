@@ -28,7 +28,6 @@ StandaloneCore::StandaloneCore(std::filesystem::path folder)
       keyboard_(std::make_unique<ComputerKeyboard>()), taps_(std::make_unique<TapTempo>()),
       resumeMode_(param::kInternalSync),
       adapter_(std::make_unique<BlockAdapter>(*plugin_, *midiQueue_)) {
-    plugin_->setHost("standalone");
     adapter_->setSecondInput(keyQueue_.get());
     // A transport without bar and beat (JACK's without a timebase master)
     // counts its frames at the "Tempo" knob.

@@ -5,6 +5,7 @@
 
 #include "Corvane.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 #include "PatternSequencer.h"
 
 // A 64-bit fingerprint of everything the instrument's saved state holds (the
@@ -45,9 +46,8 @@ inline uint64_t editFingerprint(const Corvane& plugin) {
             h *= 1099511628211ull;
         }
     };
-    for (int i = param::kCutOff; i < param::kCount; ++i)
-        if (i < param::kStop || i > param::kMidiPlay)
-            mix(std::bit_cast<uint64_t>(plugin.param(i)->value()));
+    for (int i = 0; i < param::kCount; ++i)
+        if (parameterRole(i).undoable) mix(std::bit_cast<uint64_t>(plugin.param(i)->value()));
     const PatternSequencer& seq = plugin.sequencer();
     for (int p = 0; p < PatternSequencer::kPatterns; ++p)
         for (const Step& s : seq.pattern(p).steps)

@@ -23,9 +23,15 @@ void Corvane::midiCallback(const MidiMessage& message) {
     midiQueue_.add(message);
 }
 
+void Corvane::applyPendingSettings() {
+    pendingSettings_.takePending([this](std::size_t setting, double value) {
+        voice_.applySetting(static_cast<VoiceSetting>(setting), value);
+    });
+}
+
 void Corvane::resetCallback() {
     // The stream is closed: settings still waiting for a block go in first.
-    pendingSettings_.applyTo(voice_);
+    applyPendingSettings();
     voice_.resetForPlayback(sampleRate());
     sequencer_.setRate(sampleRate());
     midiQueue_.clear();
@@ -169,7 +175,7 @@ double Corvane::renderStoppedHostFrame() {
 }
 
 void Corvane::blockCallback(double** /*inputs*/, double** outputs, int frameCount) {
-    pendingSettings_.applyTo(voice_);
+    applyPendingSettings();
     releaseNotesAfterModeSwitch();
     PatternSequencer& seq = sequencer();
     const HostTimeInfo& host = timeInfo();
@@ -282,54 +288,55 @@ void Corvane::applyModeSwitch(int index) {
     }
 }
 
-void Corvane::OnParamChange(int index) {
-    if (index < param::kSequencerButton0 || index >= param::kCount) return; // lamps: display only
+void Corvane::paramChangeCallback(int index) {
+    if (index < param::kGridCell0 || index >= param::kCount) return; // lamps: display only
     const double v = param(index)->value();
     const bool on = v == 1.0;
     PatternSequencer& seq = sequencer();
     if (index < param::kPatternButton0) {
-        seq.applyGridCell(index - param::kSequencerButton0, v);
+        seq.applyGridCell(index - param::kGridCell0, v);
+        cellEditedSinceIdle_ = true;
         return;
     }
-    if (index < param::kOctav2) {
+    if (index < param::kLowerBank) {
         if (!on) return;
         seq.selectPatternKey(index - param::kPatternButton0);
         postGridFromEditorThread();
         return;
     }
     switch (index) {
-    case param::kOctav2:
-    case param::kOctav3:
+    case param::kLowerBank:
+    case param::kUpperBank:
         if (!on) return;
-        if (index == param::kOctav2)
+        if (index == param::kLowerBank)
             seq.selectLowerBank();
         else
             seq.selectUpperBank();
         postGridFromEditorThread();
         break;
     case param::kCutOff:
-        pendingSettings_.post(VoiceSetting::Cutoff, v);
+        postVoiceSetting(VoiceSetting::Cutoff, v);
         break;
     case param::kResonance:
-        pendingSettings_.post(VoiceSetting::Resonance, v);
+        postVoiceSetting(VoiceSetting::Resonance, v);
         break;
     case param::kWaveform:
-        pendingSettings_.post(VoiceSetting::Waveform, v);
+        postVoiceSetting(VoiceSetting::Waveform, v);
         break;
     case param::kTuning:
-        pendingSettings_.post(VoiceSetting::Tuning, v);
+        postVoiceSetting(VoiceSetting::Tuning, v);
         break;
     case param::kEnvMode:
-        pendingSettings_.post(VoiceSetting::EnvMod, v);
+        postVoiceSetting(VoiceSetting::EnvMod, v);
         break;
     case param::kDecay:
-        pendingSettings_.post(VoiceSetting::Decay, v);
+        postVoiceSetting(VoiceSetting::Decay, v);
         break;
     case param::kAccent:
-        pendingSettings_.post(VoiceSetting::Accent, v);
+        postVoiceSetting(VoiceSetting::Accent, v);
         break;
     case param::kVolume:
-        pendingSettings_.post(VoiceSetting::Volume, v);
+        postVoiceSetting(VoiceSetting::Volume, v);
         break;
     case param::kTempo:
         seq.tempo = v;
@@ -375,11 +382,24 @@ void Corvane::idleCallback() {
         sendControlMessage(readInt32LE(value.data()), 0, static_cast<int>(value.size()),
                            value.data());
     GridRecord grid;
-    while (gridSender.take(grid))
+    while (gridSender.take(grid)) {
+        // A grid that waited while a cell was edited would show the edit
+        // undone: the current pattern's grid goes instead.
+        if (cellEditedSinceIdle_) grid = makeGridRecord(kGridTag, sequencer().patternToGrid());
         sendControlMessage(readInt32LE(grid.data()), 0, static_cast<int>(grid.size()), grid.data());
-    while (patternSender.take(value))
+    }
+    cellEditedSinceIdle_ = false;
+    while (patternSender.take(value)) {
+        // A pattern selected by MIDI: the bank follows it, and the pattern
+        // keys and octave switches take it without an edit, before the editor
+        // shows the record.
+        const int32_t shown =
+            PatternSequencer::wrapPattern(readInt32LE(value.data() + sender::kHeaderSize));
+        sequencer().octaveBank = shown / 12;
+        mirrorPatternKeys(shown);
         sendControlMessage(readInt32LE(value.data()), 0, static_cast<int>(value.size()),
                            value.data());
+    }
     if (patternToShow_ >= 0) {
         value = makeValueRecord(kPatternTag, patternToShow_);
         patternToShow_ = -1;
@@ -388,7 +408,7 @@ void Corvane::idleCallback() {
     sendFeedback();
 }
 
-bool Corvane::OnMessage(int messageTag, int dataSize, const void* data) {
+bool Corvane::editorMessageCallback(int messageTag, int dataSize, const void* data) {
     if (takeMidiLearnCommand(messageTag, dataSize, data)) return true;
     const auto command = editor_command::decode(dataSize, data);
     if (!command || !PatternSequencer::validPattern(command->pattern)) return false;
@@ -470,11 +490,9 @@ void Corvane::applyState(const CorvaneState& state) {
     // The settings as edits, in index order; the mode switches take their
     // saved values without acting, and the saved mode's own switch then
     // selects it as a click would.
-    const std::array<int, 5> modeSwitch = {param::kStop, param::kMidiPlay, param::kKeySync,
-                                           param::kHostSync, param::kInternalSync};
-    const int chosen = modeSwitch[static_cast<size_t>(state.syncMode)];
+    const int chosen = param::modeSwitch(state.syncMode);
     for (int i = 0; i < paramCount(); ++i) {
-        if (!CorvaneState::storesParameter(i)) continue;
+        if (!parameterRole(i).stored) continue;
         const double v = state.parameters[static_cast<size_t>(i)];
         if (i >= param::kStop && i <= param::kMidiPlay)
             param(i)->set(param(i)->constrain(v));
@@ -488,8 +506,8 @@ void Corvane::applyState(const CorvaneState& state) {
     patternToShow_ = state.currentPattern;
 }
 
-void Corvane::OnUIOpen() {
-    mirrorPatternKeys();
+void Corvane::editorOpenCallback() {
+    mirrorPatternKeys(PatternSequencer::wrapPattern(sequencer().currentPattern));
     showFeedbackAnew();
 }
 
@@ -498,17 +516,15 @@ void Corvane::mirrorSelectionInParameters() {
     // pattern; they take its values without an edit, as the editor's controls do.
     const GridCells cells = sequencer().patternToGrid();
     for (int c = 0; c < grid::kCells; ++c)
-        param(param::kSequencerButton0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
-    mirrorPatternKeys();
+        param(param::kGridCell0 + c)->set(cells[static_cast<size_t>(c)] ? 1.0 : 0.0);
+    mirrorPatternKeys(PatternSequencer::wrapPattern(sequencer().currentPattern));
 }
 
-void Corvane::mirrorPatternKeys() {
-    const PatternSequencer& seq = sequencer();
-    const int32_t current = PatternSequencer::wrapPattern(seq.currentPattern);
+void Corvane::mirrorPatternKeys(int32_t current) {
     for (int k = 0; k < param::kPatternButtons; ++k)
         param(param::kPatternButton0 + k)->set(current % 12 == k ? 1.0 : 0.0);
-    param(param::kOctav2)->set(current < 12 ? 1.0 : 0.0);
-    param(param::kOctav3)->set(current >= 12 ? 1.0 : 0.0);
+    param(param::kLowerBank)->set(current < 12 ? 1.0 : 0.0);
+    param(param::kUpperBank)->set(current >= 12 ? 1.0 : 0.0);
 }
 
 CorvaneState::PatternValues Corvane::patternValues(int p) const {

@@ -5,6 +5,7 @@
 #include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
+#include "LatestValues.h"
 #include "MidiLearn.h"
 #include "MidiQueue.h"
 #include "OutputPeak.h"
@@ -13,14 +14,14 @@
 #include "SenderRecord.h"
 #include "StepLog.h"
 #include "SynthVoice.h"
-#include "VoiceSettingsMailbox.h"
 
 // The instrument: a monophonic bass voice with a 16-step pattern sequencer.
 //
-// Threads: blockCallback and midiCallback on the audio thread; OnParamChange,
-// idleCallback and resetCallback on the user-interface thread. Pattern edits,
-// modes, tempo and loop size are relaxed atomic words; sound settings travel
-// through a mailbox the audio thread empties at block start; table B is
+// Threads: blockCallback and midiCallback on the audio thread; paramChangeCallback,
+// idleCallback and resetCallback on the user-interface thread (see IPlugAPP.h
+// for the plug-in formats). Pattern edits, modes, tempo and loop size are
+// relaxed atomic words; sound settings travel through a latest-value mailbox
+// the audio thread empties at block start; table B is
 // regenerated on the editing thread and published to the audio thread.
 class Corvane final : public IPlugAPP {
 public:
@@ -44,15 +45,15 @@ public:
     void blockCallback(double** inputs, double** outputs, int frameCount) override;
     void midiCallback(const MidiMessage& message) override;
     void resetCallback() override;
-    void OnParamChange(int index) override;
+    void paramChangeCallback(int index) override;
     void idleCallback() override;
     // The pattern keys and octave switches take the current pattern's values
-    // (without an edit), so a new editor lights it at once; its grid follows
-    // with the next grid record.
-    void OnUIOpen() override;
+    // (without an edit), so a new editor lights it at once; its grid is
+    // posted and follows with the next idle call.
+    void editorOpenCallback() override;
     // The editor's pattern commands (EditorCommands.h): clear, randomise or
     // copy a pattern; the grid is posted when the pattern shown changed.
-    bool OnMessage(int messageTag, int dataSize, const void* data) override;
+    bool editorMessageCallback(int messageTag, int dataSize, const void* data) override;
 
     // The whole state: parameters, the 24 patterns and the selection. Loading
     // applies it as the user's own edits would, without waiting for the audio
@@ -113,10 +114,14 @@ public:
     SenderChannel<sender::kGridRecordSize> gridSender;
     SenderChannel<sender::kValueRecordSize> patternSender;
 
+    // Posts the current pattern's grid for the editor (user-interface thread):
+    // for an editor that learns the grid only from records and opened after
+    // the last one.
+    void postGridFromEditorThread();
+
 private:
     void releaseNotesAfterModeSwitch();
     void postGridFromAudioThread();
-    void postGridFromEditorThread();
     void applyModeSwitch(int index);
     void takeMidi(const MidiMessage& message, SyncMode mode);
     // All Notes Off, All Sound Off, a host's reset: held keys are forgotten
@@ -129,7 +134,8 @@ private:
     double renderStoppedHostFrame();
     void applyState(const struct CorvaneState& state);
     void mirrorSelectionInParameters();
-    void mirrorPatternKeys();
+    // The pattern keys and octave switches light pattern `current` (0..23).
+    void mirrorPatternKeys(int32_t current);
     // CorvaneFeedback.cpp: the records for the pattern keys' marks, the level
     // meter and MIDI learn, sent by the idle call; learnt controllers applied.
     void sendFeedback();
@@ -142,7 +148,16 @@ private:
     PatternChain chain_;
     HostAlignment host_;
     MidiQueue midiQueue_;
-    VoiceSettingsMailbox pendingSettings_;
+    // Sound settings from the editing thread, applied by the audio thread
+    // between samples: the voice setters change values that renderSample
+    // reads together, so they must not overlap it.
+    static constexpr std::size_t kVoiceSettings =
+        static_cast<std::size_t>(VoiceSetting::Volume) + 1;
+    LatestValues<kVoiceSettings> pendingSettings_;
+    void postVoiceSetting(VoiceSetting setting, double value) {
+        pendingSettings_.post(static_cast<std::size_t>(setting), value);
+    }
+    void applyPendingSettings();
     // A pattern number for the editor's pattern keys, delivered by the next idle
     // call (user-interface thread only; -1: none). The pattern channel has the
     // audio thread as its one producer, so the editor side does not post there.
@@ -164,7 +179,9 @@ private:
     // What the editor was last sent (user-interface thread): the patterns
     // holding notes and the pairings' change count. An editor starts with no
     // marks and no pairings, so nothing is sent until they differ from that;
-    // OnUIOpen has everything sent anew.
+    // editorOpenCallback has everything sent anew.
     int32_t contentShown_ = 0;
     uint32_t learnShown_ = 0;
+    // A grid cell was edited since the last idle call (user-interface thread only).
+    bool cellEditedSinceIdle_ = false;
 };

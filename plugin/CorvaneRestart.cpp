@@ -29,6 +29,7 @@ void Corvane::restart() {
     renew(midiLearn_);
     contentShown_ = 0;
     learnShown_ = 0;
+    cellEditedSinceIdle_ = false;
     streamFrame_ = 0;
     stepLog_.clear();
     hostStopped_ = false;

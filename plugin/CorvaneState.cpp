@@ -5,16 +5,13 @@
 #include "IPlugAPP.h"
 #include "MidiLearn.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 #include "PatternNames.h"
 #include "StateDocument.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// The mode switches in mode order (Stop, Midi Play, Key Sync, Host Sync, Internal Sync).
-constexpr std::array<int, 5> kModeSwitch = {param::kStop, param::kMidiPlay, param::kKeySync,
-                                            param::kHostSync, param::kInternalSync};
 
 // A whole number within [low, high] at body[key], or a reason why not.
 bool readInt(const Json& object, const char* key, int low, int high, int& out,
@@ -107,10 +104,6 @@ bool readControllers(const IPlugAPP& plugin, const Json& body, CorvaneState& sta
 
 } // namespace
 
-bool CorvaneState::storesParameter(int index) {
-    return index >= param::kCutOff && index <= param::kLoopSize;
-}
-
 CorvaneState CorvaneState::capture(const IPlugAPP& plugin, const PatternSequencer& sequencer,
                                    SyncMode mode) {
     CorvaneState state;
@@ -134,10 +127,10 @@ std::string CorvaneState::text(const IPlugAPP& plugin) const {
     StateDocument doc(kFormat, kVersion);
     Json& params = doc.body()["parameters"];
     for (int i = 0; i < plugin.paramCount(); ++i)
-        if (storesParameter(i))
+        if (parameterRole(i).stored)
             params[plugin.param(i)->name()] = parameters[static_cast<size_t>(i)];
     Json& body = doc.body();
-    body["sync mode"] = plugin.param(kModeSwitch[static_cast<size_t>(syncMode)])->name();
+    body["sync mode"] = plugin.param(param::modeSwitch(syncMode))->name();
     body["octave bank"] = octaveBank;
     body["current pattern"] = currentPattern;
     Json list = Json::array();
@@ -166,7 +159,8 @@ std::optional<CorvaneState> CorvaneState::parse(const IPlugAPP& plugin, std::str
     auto doc = StateDocument::parse(text, kFormat, kVersion, reason);
     if (!doc) return std::nullopt;
     CorvaneState state;
-    auto values = doc->parameterValues(plugin, storesParameter, reason);
+    auto values = doc->parameterValues(
+        plugin, [](int index) { return parameterRole(index).stored; }, reason);
     if (!values) return std::nullopt;
     state.parameters = std::move(*values);
 
@@ -174,15 +168,17 @@ std::optional<CorvaneState> CorvaneState::parse(const IPlugAPP& plugin, std::str
     state.syncMode = SyncMode::InternalSync;
     if (const auto mode = body.find("sync mode"); mode != body.end()) {
         bool known = false;
-        for (size_t m = 0; m < kModeSwitch.size(); ++m)
-            if (mode->is_string() &&
-                mode->get<std::string>() == plugin.param(kModeSwitch[m])->name()) {
+        std::string names;
+        for (size_t m = 0; m < param::kModeSwitches.size(); ++m) {
+            const std::string& name = plugin.param(param::kModeSwitches[m])->name();
+            names += (m == 0 ? "\"" : ", \"") + name + "\"";
+            if (mode->is_string() && mode->get<std::string>() == name) {
                 state.syncMode = static_cast<SyncMode>(m);
                 known = true;
             }
+        }
         if (!known) {
-            reason = "\"sync mode\" must be one of \"Stop\", \"Midi Play\", \"Key Sync\", "
-                     "\"Host Sync\", \"Internal Sync\"";
+            reason = "\"sync mode\" must be one of " + names;
             return std::nullopt;
         }
     }

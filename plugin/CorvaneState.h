@@ -28,7 +28,9 @@ struct CorvaneState {
     // 2: adds "midi learn". Version 1 files read as they always did.
     static constexpr int kVersion = 2;
 
-    std::vector<double> parameters; // every index; those the file does not hold at their defaults
+    // Every index; those the file does not hold (parameterRole(i).stored is
+    // false, ParameterTable.h) at their defaults.
+    std::vector<double> parameters;
     SyncMode syncMode = SyncMode::InternalSync;
     int octaveBank = 0;
     int currentPattern = 0;
@@ -41,12 +43,6 @@ struct CorvaneState {
         bool operator==(const Controller&) const = default;
     };
     std::optional<std::vector<Controller>> controllers;
-
-    // Whether a parameter is kept by name in the file: the sound, tempo, mode
-    // and loop-size settings. Grid cells, lamps, pattern keys and octave
-    // switches are views of the patterns and the selection, which the file
-    // holds as such; the three pattern commands act once and are not state.
-    static bool storesParameter(int index);
 
     static CorvaneState capture(const IPlugAPP& plugin, const PatternSequencer& sequencer,
                                 SyncMode mode);

@@ -8,6 +8,7 @@
 
 #include "CorvaneState.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 
 class Corvane;
 
@@ -25,8 +26,8 @@ class Corvane;
 //
 // Kept in memory for the session, user-interface thread only; the audio
 // thread never sees it. It lives beside the instrument, not in a front end,
-// so that any front end can offer it (a plug-in host may use its own undo). Undo and redo apply through the instrument's own edit
-// paths (setParameterFromUser, restorePattern, loadState).
+// so that any front end can offer it (a plug-in host may use its own undo). Undo and redo apply
+// through the instrument's own edit paths (setParameterFromUser, restorePattern, loadState).
 class EditHistory {
 public:
     // At least 200 steps, as musicians expect; a step is a few hundred bytes
@@ -51,7 +52,6 @@ public:
     std::string undoLabel() const;
     std::string redoLabel() const;
     std::size_t undoCount() const { return done_.size(); }
-    std::size_t redoCount() const { return undone_.size(); }
     std::size_t limit() const { return limit_; }
 
     // Take back the last step / do the last undone step again; false when
@@ -62,11 +62,10 @@ public:
     void clear();
 
 private:
-    // The settings a step may hold: the sound, tempo and loop size.
-    static constexpr std::array<int, 11> kSettings = {
-        param::kCutOff,  param::kResonance, param::kWaveform, param::kTuning,
-        param::kEnvMode, param::kDecay,     param::kAccent,   param::kVolume,
-        param::kTempo,   param::kDrive,     param::kLoopSize};
+    // The settings a step may hold: the undoable parameters of the role
+    // table (the sound, tempo and loop size).
+    static constexpr auto kSettings =
+        parametersWhere<countParametersWhere(&ParameterRole::undoable)>(&ParameterRole::undoable);
     struct Snapshot {
         std::array<CorvaneState::PatternValues, PatternSequencer::kPatterns> patterns{};
         std::array<double, kSettings.size()> settings{};

@@ -6,7 +6,7 @@
 
 #include "SenderRecord.h"
 
-// Commands the editor sends the instrument (IPlugAPP::OnMessage), for what no
+// Commands the editor sends the instrument (IPlugAPP::editorMessageCallback), for what no
 // parameter carries: the pattern keys' menu. A command is its tag and eight
 // bytes, little-endian: the pattern it acts on (0..23) and, for a copy, the
 // pattern it copies to. Like the records the instrument sends back, they can

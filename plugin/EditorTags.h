@@ -10,15 +10,16 @@ constexpr int kFirstLamp = 289; // step lamp i has tag 289 + i (289..304)
 constexpr int kLastLamp = 304;
 constexpr int kFirstPatternKey = 305; // C..B: 305..316
 constexpr int kLastPatternKey = 316;
-constexpr int kOctav2 = 317;
-constexpr int kOctav3 = 318;
+constexpr int kLowerBank = 317; // the octave buttons: patterns 0..11
+constexpr int kUpperBank = 318; // patterns 12..23
 constexpr int kStop = 319;
 constexpr int kWaveform = 320;
 constexpr int kHostSync = 321;
 constexpr int kKeySync = 322;
 constexpr int kInternalSync = 323;
 constexpr int kMidiPlay = 324;
-// The sync buttons form one radio group, in this order.
+// The sync buttons, which form one radio group (in panel order; the order of
+// the modes themselves is param::kModeSwitches).
 constexpr int kSyncButtons[5] = {kStop, kHostSync, kKeySync, kInternalSync, kMidiPlay};
 
 constexpr int cellTag(int cell) {

@@ -120,7 +120,7 @@ inline ValueRecord makeMove(int32_t tag, int index, int value) {
 }
 } // namespace midi_learn_record
 
-// Commands the editor sends for MIDI learn (IPlugAPP::OnMessage), after the
+// Commands the editor sends for MIDI learn (IPlugAPP::editorMessageCallback), after the
 // pattern commands: four bytes, the parameter (learn) or the controller (forget).
 namespace midi_learn_command {
 constexpr int kLearn = 16;

@@ -17,7 +17,7 @@ struct Step {
 
 struct Pattern {
     static constexpr int kSteps = 16;
+    // A gated step that does not slide sounds for this share of its length.
+    static constexpr double kGateLength = 0.5;
     std::array<Step, kSteps> steps{};
-    Relaxed<int32_t> stepCount{kSteps};
-    Relaxed<double> gateLength{0.5};
 };

@@ -39,7 +39,7 @@ void PatternSequencer::playStep(NoteTarget& voice, int baseNote) {
     const int p = currentPattern;
     if (!validPattern(p)) return;
     const Pattern& pat = pattern(p);
-    const int count = pat.stepCount;
+    constexpr int count = Pattern::kSteps;
     if (stepIndex < 0 || stepIndex >= count) stepIndex = 0;
     const Step& s = pat.steps[static_cast<size_t>(stepIndex)];
     const bool gate = s.gate;
@@ -62,7 +62,7 @@ void PatternSequencer::playStep(NoteTarget& voice, int baseNote) {
         gateCountdown = kHeld; // held into the next step, which glides
         slideNext = true;
     } else {
-        const double g = (pat.gateLength * sequencerRate) * ((60.0 / clockTempo()) * 0.25);
+        const double g = (Pattern::kGateLength * sequencerRate) * ((60.0 / clockTempo()) * 0.25);
         gateCountdown = toFrames(roundHalfUp(g));
         slideNext = false;
     }

@@ -66,12 +66,13 @@ void layoutCorvaneEditor(IGraphics& g) {
 
     const IBitmap octav2 = g.loadBitmap("btnPatternOctav2.png", 2, true);
     const IBitmap octav3 = g.loadBitmap("btnPatternOctav3.png", 2, true);
-    g.attach(std::make_unique<PatternBtnControl>(485, 138, octav2, param::kOctav2, tag::kOctav2),
-             tag::kOctav2);
+    g.attach(
+        std::make_unique<PatternBtnControl>(485, 138, octav2, param::kLowerBank, tag::kLowerBank),
+        tag::kLowerBank);
     // "Octav 3" overlaps "Octav 2" by three pixels and lies on top of it.
     g.attach(std::make_unique<PatternBtnControl>(485 + octav2.frameWidth() - 3, 138, octav3,
-                                                 param::kOctav3, tag::kOctav3),
-             tag::kOctav3);
+                                                 param::kUpperBank, tag::kUpperBank),
+             tag::kUpperBank);
 
     const std::array<const char*, 12> keyFiles = {"btnPatC.png",  "btnPatC#.png", "btnPatD.png",
                                                   "btnPatD#.png", "btnPatE.png",  "btnPatF.png",

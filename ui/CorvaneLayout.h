@@ -12,7 +12,7 @@ void layoutCorvaneEditor(IGraphics& graphics);
 
 // Registers layoutCorvaneEditor as the plug-in's layout function, so that
 // createEditor / EditorPanel build the Corvane editor for it (the instrument
-// brings the parameters that show its pattern up to date first, OnUIOpen).
+// brings the parameters that show its pattern up to date first, editorOpenCallback).
 void installCorvaneEditor(Corvane& plugin);
 
 // Where an installed program finds the editor's bitmaps and font: beside the

@@ -21,13 +21,18 @@ void setAndNotify(IControl* c, double v) {
     c->setValue(v);
     c->notify();
 }
+
+void showIfChanged(IControl* c, double v) {
+    if (c == nullptr || c->value() == v) return;
+    c->show(v);
+}
 } // namespace
 
 PatternBtnControl::PatternBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx, int ownTag)
     : IBSwitchControl(x, y, bitmap, paramIdx), ownTag_(ownTag) {}
 
 bool PatternBtnControl::isOctaveButton() const {
-    return ownTag_ == tag::kOctav2 || ownTag_ == tag::kOctav3;
+    return ownTag_ == tag::kLowerBank || ownTag_ == tag::kUpperBank;
 }
 
 IControl* PatternBtnControl::withTag(int t) const {
@@ -37,11 +42,11 @@ IControl* PatternBtnControl::withTag(int t) const {
 void PatternBtnControl::onMouseDown(double x, double y, const IMouseMod& mod) {
     IBSwitchControl::onMouseDown(x, y, mod); // toggles this button and notifies
     if (isOctaveButton()) {
-        IControl* octav2 = withTag(tag::kOctav2);
-        IControl* octav3 = withTag(tag::kOctav3);
+        IControl* octav2 = withTag(tag::kLowerBank);
+        IControl* octav3 = withTag(tag::kUpperBank);
         const std::array<std::pair<IControl*, double>, 2> wanted = {
-            std::pair{octav2, ownTag_ == tag::kOctav2 ? 1.0 : 0.0},
-            std::pair{octav3, ownTag_ == tag::kOctav3 ? 1.0 : 0.0}};
+            std::pair{octav2, ownTag_ == tag::kLowerBank ? 1.0 : 0.0},
+            std::pair{octav3, ownTag_ == tag::kUpperBank ? 1.0 : 0.0}};
         for (const auto& [c, v] : wanted) {
             if (c == nullptr || c->value() == v) continue;
             setAndNotify(c, v);
@@ -60,18 +65,19 @@ void PatternBtnControl::onMouseDown(double x, double y, const IMouseMod& mod) {
 void PatternBtnControl::onMessage(int msgId, int byteCount, const void* bytes) {
     if (isDisabled() || msgId != 0 || graphics() == nullptr) return;
     const int32_t pattern = recordValue(byteCount, bytes);
-    // Octave buttons first: the key's notification selects key + 12 x bank, so
-    // the bank must already be the pattern's own.
-    setAndNotify(withTag(tag::kOctav2), pattern < 12 ? 1.0 : 0.0);
-    setAndNotify(withTag(tag::kOctav3), pattern >= 12 ? 1.0 : 0.0);
+    // What the instrument reports is only shown: the instrument has already
+    // mirrored its selection into the key and octave parameters, so the
+    // record must not come back to it as an edit (a stale record would select
+    // an older pattern, and each edit would post the grid once more).
     const int key = static_cast<int>(((pattern % 12) + 12) % 12);
-    for (int t = tag::kFirstPatternKey; t <= tag::kLastPatternKey; ++t) {
-        IControl* c = withTag(t);
-        const double v = t - tag::kFirstPatternKey == key ? 1.0 : 0.0;
-        if (c == nullptr || c->value() == v) continue;
-        setAndNotify(c, v);
-    }
-    redraw();
+    const int bank = pattern >= 12 ? 1 : 0;
+    const std::array<std::pair<int, double>, 2> octaves = {
+        std::pair{tag::kLowerBank, bank == 0 ? 1.0 : 0.0},
+        std::pair{tag::kUpperBank, bank == 1 ? 1.0 : 0.0}};
+    for (const auto& [t, v] : octaves)
+        showIfChanged(withTag(t), v);
+    for (int t = tag::kFirstPatternKey; t <= tag::kLastPatternKey; ++t)
+        showIfChanged(withTag(t), t - tag::kFirstPatternKey == key ? 1.0 : 0.0);
 }
 
 void PatternBtnControl::createContextMenu(IPopupMenu& menu) {
@@ -80,11 +86,11 @@ void PatternBtnControl::createContextMenu(IPopupMenu& menu) {
     menu.addItem("Randomize pattern");
     // The banks by the names their buttons show ("Octave 2"), as the
     // parameter table gives them.
-    for (const int bankParam : {param::kOctav2, param::kOctav3}) {
+    for (const int bankParam : {param::kLowerBank, param::kUpperBank}) {
         const IPlugAPP* plugin = graphics() != nullptr ? graphics()->plugin() : nullptr;
         const std::string bank = plugin != nullptr ? plugin->param(bankParam)->displayName()
-                                 : bankParam == param::kOctav2 ? "Octave 2"
-                                                               : "Octave 3";
+                                 : bankParam == param::kLowerBank ? "Octave 2"
+                                                                  : "Octave 3";
         for (const char* note : kNoteNames)
             menu.addItem(std::string("Copy to pattern ") + note + " on " + bank);
     }
@@ -95,7 +101,7 @@ void PatternBtnControl::createContextMenu(IPopupMenu& menu) {
 }
 
 int PatternBtnControl::patternOnKey() const {
-    const IControl* octav3 = withTag(tag::kOctav3);
+    const IControl* octav3 = withTag(tag::kUpperBank);
     const int bank = octav3 != nullptr && octav3->value() == 1.0 ? 1 : 0;
     return (ownTag_ - tag::kFirstPatternKey) + kBankSize * bank;
 }

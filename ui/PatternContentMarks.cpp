@@ -46,7 +46,7 @@ bool PatternContentMarks::marked(int key) const {
 
 int PatternContentMarks::shownBank() const {
     const IGraphics* g = graphics();
-    const IControl* octav3 = g != nullptr ? g->getControlWithTag(tag::kOctav3) : nullptr;
+    const IControl* octav3 = g != nullptr ? g->getControlWithTag(tag::kUpperBank) : nullptr;
     return octav3 != nullptr && octav3->value() == 1.0 ? 1 : 0;
 }
 

@@ -5,10 +5,11 @@
 #include "RecordValue.h"
 
 namespace {
-void setIfChanged(IControl* c, double v) {
+// The lamps only show what the instrument reported: they take the value
+// without an edit, so nothing of a step record goes back to the instrument.
+void showIfChanged(IControl* c, double v) {
     if (c == nullptr || c->value() == v) return;
-    c->setValue(v);
-    c->notify(); // marks the lamp for redrawing
+    c->show(v); // also marks the lamp for redrawing
 }
 } // namespace
 
@@ -24,6 +25,6 @@ void SeqLedBtnControl::onMessage(int msgId, int byteCount, const void* bytes) {
     // still: only lamps whose state changes are touched and redrawn, the lit
     // one is never switched off and on again.
     for (int t = tag::kFirstLamp; t <= tag::kLastLamp; ++t)
-        if (t != tag::kFirstLamp + lamp) setIfChanged(graphics()->getControlWithTag(t), 0.0);
-    setIfChanged(graphics()->getControlWithTag(tag::kFirstLamp + lamp), 1.0);
+        if (t != tag::kFirstLamp + lamp) showIfChanged(graphics()->getControlWithTag(t), 0.0);
+    showIfChanged(graphics()->getControlWithTag(tag::kFirstLamp + lamp), 1.0);
 }

@@ -19,7 +19,7 @@ void setIfChanged(IControl* c, double v) {
 } // namespace
 
 SeqNoteBtnControl::SeqNoteBtnControl(int x, int y, const IBitmap& bitmap, int paramIdx)
-    : IBSwitchControl(x, y, bitmap, paramIdx), cell_(paramIdx - param::kSequencerButton0) {}
+    : IBSwitchControl(x, y, bitmap, paramIdx), cell_(paramIdx - param::kGridCell0) {}
 
 IControl* SeqNoteBtnControl::cellControl(int cell) const {
     return graphics() != nullptr ? graphics()->getControlWithTag(tag::cellTag(cell)) : nullptr;

@@ -64,7 +64,7 @@ void WebInstrument::gesture(bool begins) {
 }
 
 std::vector<double> WebInstrument::valuesForEditor() {
-    plugin_.OnUIOpen();
+    plugin_.editorOpenCallback();
     std::vector<double> values(static_cast<std::size_t>(plugin_.paramCount()));
     for (int i = 0; i < plugin_.paramCount(); ++i)
         values[static_cast<std::size_t>(i)] = plugin_.param(i)->value();

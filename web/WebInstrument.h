@@ -49,13 +49,13 @@ public:
 
     // The editor's edits and commands, the gestures that make undo steps.
     void edit(int index, double value) { plugin_.setParameterFromUser(index, value); }
-    bool command(int tag, int size, const void* data) { return plugin_.OnMessage(tag, size, data); }
+    bool command(int tag, int size, const void* data) { return plugin_.editorMessageCallback(tag, size, data); }
     void gesture(bool begins);
     bool undo() { return history_.undo(); }
     bool redo() { return history_.redo(); }
     const EditHistory& history() const { return history_; }
 
-    // The editor opened: the values of every parameter, after OnUIOpen.
+    // The editor opened: the values of every parameter, after editorOpenCallback.
     std::vector<double> valuesForEditor();
     bool takeRecord(EditorRecordQueue::Record& out) { return records_.take(out); }
 

@@ -49,7 +49,7 @@ void BM_BlockCallback_Heavy(benchmark::State& state) {
     plugin.setParameterFromUser(param::kEnvMode, 100.0);
     const int accentRow = 15;
     for (int col = 0; col < 16; ++col)
-        plugin.setParameterFromUser(param::kSequencerButton0 + accentRow * 16 + col, 1.0);
+        plugin.setParameterFromUser(param::kGridCell0 + accentRow * 16 + col, 1.0);
     renderBlocks(state, plugin);
 }
 BENCHMARK(BM_BlockCallback_Heavy);
@@ -61,10 +61,12 @@ void BM_VoiceOnly_DefaultStartUp(benchmark::State& state) {
     startUp(plugin);
     std::vector<double> left(kBlock), right(kBlock);
     double* outs[2] = {left.data(), right.data()};
-    for (int b = 0; b < 10; ++b) plugin.blockCallback(nullptr, outs, kBlock);
+    for (int b = 0; b < 10; ++b)
+        plugin.blockCallback(nullptr, outs, kBlock);
     SynthVoice& voice = plugin.voice();
     for (auto _ : state) {
-        for (int i = 0; i < kBlock; ++i) left[static_cast<size_t>(i)] = voice.renderSample();
+        for (int i = 0; i < kBlock; ++i)
+            left[static_cast<size_t>(i)] = voice.renderSample();
         benchmark::DoNotOptimize(left.data());
     }
     const double frames = static_cast<double>(state.iterations()) * kBlock;

@@ -17,10 +17,10 @@
 #include "CorvaneProcessor.h"
 #include "HostCallFeeder.h"
 #include "ParameterIds.h"
+#include "PluginIdentity.h"
 
 namespace {
 
-constexpr const char* kPluginId = "com.velmora.corvane";
 // A state larger than this is not one the instrument wrote.
 constexpr std::size_t kLargestState = 16u << 20;
 
@@ -29,14 +29,14 @@ const char* kFeatures[] = {CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEATURE_S
 
 const clap_plugin_descriptor_t kDescriptor = {
     CLAP_VERSION_INIT,
-    kPluginId,
-    "Corvane",
-    "Velmora",
-    "",
-    "",
-    "",
-    "0.1.0",
-    "Monophonic bass synthesizer with a 16-step pattern sequencer",
+    identity::kClapId,
+    identity::kName,
+    identity::kVendor,
+    "", // url
+    "", // manual url
+    "", // support url
+    identity::kVersion,
+    identity::kDescription,
     kFeatures,
 };
 
@@ -386,7 +386,8 @@ const clap_plugin_factory_t kFactory = {
     },
     [](const clap_plugin_factory_t*, const clap_host_t* host,
        const char* id) -> const clap_plugin_t* {
-        if (host == nullptr || id == nullptr || std::strcmp(id, kPluginId) != 0) return nullptr;
+        if (host == nullptr || id == nullptr || std::strcmp(id, identity::kClapId) != 0)
+            return nullptr;
         if (!clap_version_is_compatible(host->clap_version)) return nullptr;
         auto* plugin = new ClapCorvane(host);
         return plugin->clapPlugin();

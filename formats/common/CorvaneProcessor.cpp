@@ -2,6 +2,7 @@
 
 #include "ParameterExport.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 
 #include <cstdio>
 
@@ -11,26 +12,12 @@ CorvaneProcessor::CorvaneProcessor() : hostParameters_(automatableParameters(plu
         told_[k] = plugin_.param(kFirstSwitch + static_cast<int>(k))->value();
 }
 
-bool CorvaneProcessor::appliesOnAudioThread(int index) {
-    switch (index) {
-    case param::kDrive:
-    case param::kPatternCopy:
-    case param::kPatternClear:
-    case param::kPatternRandomize:
-        return false;
-    default:
-        // Only the automatable parameters reach the host; grid cells and
-        // pattern keys post to the editor from the editing thread.
-        return index >= param::kCutOff && index < param::kCount;
-    }
-}
-
 void CorvaneProcessor::activate(double sampleRate) {
     driver_.prepare(sampleRate);
     // The instrument's stream reset puts the wave table back to the default
     // drive; a host sets its parameters before it activates (the offline
     // renderer after), so the parameter's value is applied again.
-    plugin_.OnParamChange(param::kDrive);
+    plugin_.paramChangeCallback(param::kDrive);
     stream_.reset();
 }
 
@@ -40,14 +27,15 @@ void CorvaneProcessor::process(const TimedHostEvent* events, int eventCount,
     stream_.process(events, eventCount, time, left, right, frameCount,
                     [this](int index, double value) {
                         if (index < 0 || index >= plugin_.paramCount()) return;
-                        if (appliesOnAudioThread(index)) {
+                        const ParameterRole role = parameterRole(index);
+                        if (role.outputOnly) return; // the lamps take no edit
+                        if (role.appliedOn == AppliedOn::AudioThread) {
                             plugin_.setParameterFromUser(index, value);
                             if (index >= kFirstSwitch && index < kFirstSwitch + 5)
                                 told_[static_cast<std::size_t>(index - kFirstSwitch)] =
                                     plugin_.param(index)->value();
                         } else if (index == param::kDrive) {
-                            pendingDrive_.store(value, std::memory_order_relaxed);
-                            driveWaiting_.store(true, std::memory_order_release);
+                            pendingDrive_.post(0, value);
                         } else if (!deferred_.push(DeferredChange{index, value})) {
                             lostCommands_.fetch_add(1, std::memory_order_relaxed);
                         }
@@ -62,10 +50,8 @@ void CorvaneProcessor::setParameter(int index, double value) {
 
 bool CorvaneProcessor::serviceMainThread() {
     bool any = false;
-    if (driveWaiting_.exchange(false, std::memory_order_acquire)) {
-        plugin_.setParameterFromUser(param::kDrive, pendingDrive_.load(std::memory_order_relaxed));
-        any = true;
-    }
+    any = pendingDrive_.takePending(
+        [this](std::size_t, double value) { plugin_.setParameterFromUser(param::kDrive, value); });
     DeferredChange change;
     while (deferred_.pop(change)) {
         plugin_.setParameterFromUser(change.index, change.value);
@@ -102,6 +88,6 @@ uint64_t CorvaneProcessor::lostEvents() const {
 }
 
 bool CorvaneProcessor::mainThreadWorkWaiting() const {
-    return !deferred_.empty() || driveWaiting_.load(std::memory_order_acquire) ||
+    return !deferred_.empty() || pendingDrive_.pending() ||
            idleDue_.load(std::memory_order_acquire);
 }

@@ -11,18 +11,20 @@
 #include "Corvane.h"
 #include "HostBlockStream.h"
 #include "HostDriver.h"
+#include "LatestValues.h"
 #include "ParameterIds.h"
 #include "SpscRing.h"
 
 // The instrument as every plug-in format drives it: the format adapters
 // convert their host's calls into these and hold nothing of the instrument.
 //
-// Parameter changes from the audio thread: most of the instrument's
-// parameters take effect through atomic words and the voice's mailbox and
-// are applied on the audio thread just before their block. "Drive" rebuilds
-// a wave table and the pattern commands post the grid to the editor, both
-// jobs of the editing thread: those changes are passed to the main thread
-// and take effect at its next service call (a little later than their frame).
+// Parameter changes from the audio thread go where the role table
+// (ParameterTable.h) says: most of the instrument's parameters take effect
+// through atomic words and the voice's mailbox and are applied on the audio
+// thread just before their block. "Drive" rebuilds a wave table and the
+// pattern commands post the grid to the editor, both jobs of the editing
+// thread: those changes are passed to the main thread and take effect at its
+// next service call (a little later than their frame).
 // Drive keeps only its newest value (a ramp the main thread falls behind on
 // ends on its last value, rebuilt once); the commands, which must each run,
 // wait in a small ring.
@@ -91,9 +93,6 @@ public:
         return plugin_.loadState(text, reason);
     }
 
-    // Whether a change of this parameter may be applied on the audio thread.
-    static bool appliesOnAudioThread(int index);
-
 private:
     struct DeferredChange {
         int index = -1;
@@ -107,8 +106,7 @@ private:
     HostBlockStream stream_{driver_};
     std::vector<int> hostParameters_;
     SpscRing<DeferredChange, 64> deferred_;
-    std::atomic<double> pendingDrive_{0.0};
-    std::atomic<bool> driveWaiting_{false};
+    LatestValues<1> pendingDrive_; // Drive's newest value from the audio thread
     std::atomic<uint64_t> lostCommands_{0};
     std::atomic<uint64_t> lostInAdapter_{0};
     std::atomic<bool> idleDue_{false};

@@ -149,17 +149,20 @@ public:
             if (size < 1 + sizeof(int32_t)) return;
             int32_t tag = 0;
             std::memcpy(&tag, data + 1, sizeof tag);
-            processor_.plugin().OnMessage(tag, static_cast<int>(size - 1 - sizeof tag),
-                                          data + 1 + sizeof tag);
+            processor_.plugin().editorMessageCallback(tag, static_cast<int>(size - 1 - sizeof tag),
+                                                      data + 1 + sizeof tag);
             return;
         }
         case kUiOpen: {
             Corvane& plugin = processor_.plugin();
-            plugin.OnUIOpen();
+            plugin.editorOpenCallback();
             Values values{};
             for (int i = 0; i < param::kCount; ++i)
                 values[static_cast<std::size_t>(i)] = plugin.param(i)->value();
             values_.push(values);
+            // The values hold the grid cells as last edited; the record
+            // that follows them shows the current pattern's grid.
+            plugin.postGridFromEditorThread();
             return;
         }
         default:
@@ -202,8 +205,9 @@ private:
     }
 
     // A message of the user interface: an edit of a parameter that has no
-    // port (grid cells, pattern keys, lamps) goes the way of a host's
-    // parameter change; commands and the request for the values go to the worker.
+    // port (grid cells, pattern keys, octave switches) goes the way of a
+    // host's parameter change (the step lamps are only shown and take none);
+    // commands and the request for the values go to the worker.
     void takeUiMessage(const LV2_Atom_Object& object, int32_t frame) {
         if (object.body.otype == messages_.edit) {
             const LV2_Atom* index = nullptr;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "PluginIdentity.h"
+
 // Port numbers of the LV2 plug-in; the Turtle description is generated from
 // the same numbers.
 namespace lv2port {
@@ -20,9 +22,7 @@ constexpr uint32_t notifyPort(std::size_t parameterCount) {
 constexpr uint32_t kNotifyMinimumSize = 16384;
 } // namespace lv2port
 
-#define CORVANE_LV2_URI "https://velmora.example/plugins/corvane"
 #define CORVANE_LV2_STATE_KEY CORVANE_LV2_URI "#state"
-#define CORVANE_LV2_STATE_TYPE CORVANE_LV2_URI "#StateText"
 
 // The user interface's messages on the events port and the instrument's on
 // the notify port: atom objects of these types.

@@ -2,9 +2,10 @@
 // window inside the host's, a separate instance that reaches the instrument
 // only through the plug-in's ports. Its parameters live in a stand-in
 // (RemotePlugAPP): an edit of a parameter with a port is written to that
-// port, any other edit (grid cells, pattern keys, lamps) and every command
-// go as atom messages on the events port. The instrument's records and, when
-// the window opens, all its parameter values come back on the notify port.
+// port, any other edit (grid cells, pattern keys, octave switches) and every
+// command go as atom messages on the events port. The instrument's records
+// and, when the window opens, all its parameter values come back on the
+// notify port; they are only shown, so nothing of them is sent back.
 
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>

@@ -103,10 +103,11 @@ int main(int argc, char** argv) {
         << "<" CORVANE_LV2_URI ">\n"
         << "    a lv2:InstrumentPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(plugin.config().pluginName) << " ;\n"
-        << "    doap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
-        << "    doap:maintainer [ foaf:name " << quoted(plugin.config().makerName) << " ] ;\n"
-        << "    lv2:minorVersion 1 ;\n"
-        << "    lv2:microVersion 0 ;\n"
+        << "    doap:maintainer [ foaf:name " << quoted(plugin.config().makerName)
+        << " ] ;\n"
+        // No doap:license: no licence has been chosen yet (README).
+        << "    lv2:minorVersion " << identity::kVersionMinor << " ;\n"
+        << "    lv2:microVersion " << identity::kVersionPatch << " ;\n"
         << "    lv2:requiredFeature urid:map , work:schedule ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    lv2:extensionData state:interface , work:interface ;\n"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "PluginIdentity.h"
 #include "Vst3Controller.h"
 #include "Vst3Object.h"
 #include "Vst3Processor.h"
@@ -12,8 +13,8 @@ namespace vst3 {
 
 namespace {
 
-constexpr const char* kVendor = "Velmora";
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVendor = identity::kVendor;
+constexpr const char* kVersion = identity::kVersion;
 constexpr const char* kSdkVersion = "VST 3.7.7";
 constexpr int32_t kManyInstances = 0x7FFFFFFF;
 constexpr int32_t kUnicodeFlag = 0x10;
@@ -52,12 +53,13 @@ template <class Info> bool fillClassInfo(int32_t at, Info* info) {
     std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
     copyAscii(info->category, sizeof info->category, kClasses[at].category);
-    copyAscii(info->name, sizeof info->name, "Corvane");
+    copyAscii(info->name, sizeof info->name, identity::kName);
     return true;
 }
 
 v3_result classInfo(int32_t at, v3_class_info* info) {
-    return fillClassInfo(at, info) ? V3_OK : kInvalidArg;
+    if (!fillClassInfo(at, info)) return kInvalidArg;
+    return V3_OK;
 }
 
 v3_result classInfo2(int32_t at, v3_class_info_2* info) {
@@ -76,7 +78,7 @@ v3_result classInfo3(int32_t at, v3_class_info_3* info) {
     std::memcpy(info->class_id, kClasses[at].id, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
     copyAscii(info->category, sizeof info->category, kClasses[at].category);
-    copyUtf16(info->name, 64, "Corvane");
+    copyUtf16(info->name, 64, identity::kName);
     info->class_flags = 0;
     copyAscii(info->sub_categories, sizeof info->sub_categories, kClasses[at].subCategories);
     copyUtf16(info->vendor, 64, kVendor);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "PluginIdentity.h"
 #include "Vst3Api.h"
 
 namespace vst3 {
@@ -12,9 +13,11 @@ class Instrument;
 
 // The plug-in's two classes as the factory lists them.
 static constexpr const v3_tuid kProcessorClassId =
-    V3_ID(0x8E3A51C2, 0x47D94B1E, 0x9F0C6A3D, 0x21B7E584);
+    V3_ID(identity::kVst3ProcessorId[0], identity::kVst3ProcessorId[1],
+          identity::kVst3ProcessorId[2], identity::kVst3ProcessorId[3]);
 static constexpr const v3_tuid kControllerClassId =
-    V3_ID(0x3D7F92A6, 0xC1584E0B, 0xB26E1F97, 0x4A05D8C3);
+    V3_ID(identity::kVst3ControllerId[0], identity::kVst3ControllerId[1],
+          identity::kVst3ControllerId[2], identity::kVst3ControllerId[3]);
 
 // What the processor and the controller say through their connection
 // points: the processor sends the address of its instrument (a shared

@@ -8,7 +8,7 @@ std::unique_ptr<IGraphics> createEditor(IPlugAPP& plugin, const ResourceLocator&
         g->setSizeLimits(config.editorMinWidth, config.editorMaxWidth, config.editorMinHeight,
                          config.editorMaxHeight);
     g->setResources(resources);
-    plugin.OnUIOpen();
+    plugin.editorOpenCallback();
     if (plugin.layoutFunction()) plugin.layoutFunction()(*g);
     g->syncControlsFromParameters();
     g->markAllDirty();

@@ -123,7 +123,7 @@ void IGraphics::controlShown(IControl& control) {
 }
 
 bool IGraphics::sendMessageToPlugin(int messageTag, int dataSize, const void* data) {
-    return plugin_ != nullptr && plugin_->OnMessage(messageTag, dataSize, data);
+    return plugin_ != nullptr && plugin_->editorMessageCallback(messageTag, dataSize, data);
 }
 
 void IGraphics::deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) {

@@ -101,11 +101,11 @@ public:
     // Called by IControl::notify: sends the value to the parameter as a user edit.
     void controlNotified(IControl& control);
     // Called by IControl::show: stores the value in the parameter without an
-    // edit (no OnParamChange) and lets the parameter's other controls follow.
+    // edit (no paramChangeCallback) and lets the parameter's other controls follow.
     void controlShown(IControl& control);
     void setEditListener(EditListener listener) { editListener_ = std::move(listener); }
 
-    // Sends a command to the plug-in (its OnMessage); false without a plug-in
+    // Sends a command to the plug-in (its editorMessageCallback); false without a plug-in
     // or when the plug-in does not understand it.
     bool sendMessageToPlugin(int messageTag, int dataSize, const void* data);
 

@@ -37,7 +37,7 @@ TEST(EditorBridgeConcurrency, RecordsCrossFromTheEditingThreadToTheAudioThreadWh
             // Grid edits of an editor elsewhere: deferred to the editing thread.
             const int cell = kGateRow * 16 + call % 16;
             const TimedHostEvent edit =
-                TimedHostEvent::parameter(0, param::kSequencerButton0 + cell, (call / 16) % 2);
+                TimedHostEvent::parameter(0, param::kGridCell0 + cell, (call / 16) % 2);
             processor.process(&edit, call % 7 == 0 ? 1 : 0, nullptr, left.data(), right.data(),
                               kFrames);
             EditorRecordQueue::Record r;
@@ -51,8 +51,8 @@ TEST(EditorBridgeConcurrency, RecordsCrossFromTheEditingThreadToTheAudioThreadWh
         processor.serviceMainThread();
         if (++commands % 50 == 0) {
             const auto bytes = editor_command::encode({0, 0});
-            processor.plugin().OnMessage(editor_command::kRandomizePattern,
-                                         static_cast<int>(bytes.size()), bytes.data());
+            processor.plugin().editorMessageCallback(editor_command::kRandomizePattern,
+                                                     static_cast<int>(bytes.size()), bytes.data());
         }
         std::this_thread::yield();
     }

@@ -60,7 +60,7 @@ TEST(ProcessorConcurrency, AudioAndMainThreadWorkAtOnce) {
     while (!audioDone) {
         services += processor.serviceMainThread() ? 1 : 0;
         processor.setParameter(param::kAccent, 10.0 + services % 80);
-        processor.setParameter(param::kSequencerButton0 + services % 288, services % 2);
+        processor.setParameter(param::kGridCell0 + services % 288, services % 2);
         if (services % 200 == 0) {
             const std::string saved = processor.saveState();
             ASSERT_TRUE(processor.loadState(saved, reason)) << reason;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ClapEvents.h"
@@ -67,6 +68,26 @@ TEST(ProcessorRules, EventsBeyondOneBuffersCapacityAreNotDropped) {
     rig.call(256);
     EXPECT_EQ(rig.processor.lostEvents(), 0u);
     EXPECT_EQ(rig.processor.plugin().voice().baseNote(), 77);
+}
+
+// Events the block stream has no room for (one host call beyond its queue,
+// bypassing the feeder) are counted and reported once by the main thread.
+TEST(ProcessorRules, EventsTheBlockStreamRefusesAreReportedOnce) {
+    Rig rig(param::kMidiPlay);
+    const int extra = 100;
+    std::vector<TimedHostEvent> flood;
+    for (std::size_t i = 0; i < HostBlockStream::kEventCapacity + extra; ++i)
+        flood.push_back(TimedHostEvent::midiMessage(0, 0xB0, 1, 0));
+    std::vector<std::string> reports;
+    rig.processor.setLossReporter([&](const std::string& text) { reports.push_back(text); });
+    rig.processor.process(flood.data(), static_cast<int>(flood.size()), nullptr, rig.left.data(),
+                          rig.right.data(), 64);
+    EXPECT_EQ(rig.processor.lostEvents(), static_cast<uint64_t>(extra));
+    rig.processor.serviceMainThread();
+    rig.processor.serviceMainThread();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("100 host events or MIDI messages were lost"), std::string::npos)
+        << reports[0];
 }
 
 TEST(ProcessorRules, SwitchesTheInstrumentTurnsOffAreToldToTheHost) {

@@ -22,7 +22,9 @@ public:
         param(1)->initContinuous("Drive", 36.9, 0, 50, 1, "dB");
         param(2)->initContinuous("Level", -17, -75, 0, 0.1, "dB");
     }
-    void OnParamChange(int index) override { changes.push_back({index, param(index)->value()}); }
+    void paramChangeCallback(int index) override {
+        changes.push_back({index, param(index)->value()});
+    }
     struct Change {
         int index;
         double value;

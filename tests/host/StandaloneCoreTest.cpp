@@ -74,7 +74,6 @@ TEST(StandaloneCore, StartRestoresTheSessionEditsUndoAndShutdownSavesAndStops) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_NE(read(folder / "settings.ini").find("outdev=card"), std::string::npos);
         EXPECT_EQ(core.plugin().param(param::kCutOff)->value(), 1500.0) << "session not restored";
-        EXPECT_EQ(core.plugin().hostName(), "standalone");
 
         core.gesture(true);
         core.plugin().setParameterFromUser(param::kTempo, 90);
@@ -210,7 +209,7 @@ TEST(StandaloneCore, MidiLearnPairingsLiveInTheSettingsNotInTheSongs) {
         start(core);
         std::array<uint8_t, midi_learn_command::kSize> bytes{};
         writeInt32LE(bytes.data(), param::kCutOff);
-        ASSERT_TRUE(core.plugin().OnMessage(midi_learn_command::kLearn, 4, bytes.data()));
+        ASSERT_TRUE(core.plugin().editorMessageCallback(midi_learn_command::kLearn, 4, bytes.data()));
         core.plugin().midiCallback(MidiMessage{0, 0xB0, 74, 127});
         std::vector<double> l(64), r(64);
         double* outs[2] = {l.data(), r.data()};

@@ -206,7 +206,10 @@ TEST(AudioLoop, MidiSelectsAPatternInInternalSyncAndTheNextBlockPostsIt) {
     EXPECT_EQ(editor.got[1].tag, 1);
     EXPECT_EQ(editor.got[2].tag, 305);
     EXPECT_EQ(editor.got[2].value(), 12);
-    EXPECT_EQ(rig.plugin.sequencer().octaveBank, 0);
+    // The instrument mirrors its selection as it reports it: the bank follows.
+    EXPECT_EQ(rig.plugin.sequencer().octaveBank, 1);
+    EXPECT_EQ(rig.plugin.param(param::kUpperBank)->value(), 1.0);
+    EXPECT_EQ(rig.plugin.param(param::kPatternButton0)->value(), 1.0);
 }
 
 TEST(AudioLoop, LateMessageIsTakenAtItsFrameInTheNextBlock) {

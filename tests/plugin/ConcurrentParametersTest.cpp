@@ -24,7 +24,7 @@ TEST(ConcurrentParameters, EditsWhileBlocksRender) {
             for (int index = param::kCutOff; index <= param::kDrive; ++index)
                 if (index != param::kDrive || i % 50 == 0)
                     rig.plugin.setParameterNormalizedFromUser(index, unit(rng));
-            rig.plugin.setParameterFromUser(param::kSequencerButton0 + i % 288, i % 2);
+            rig.plugin.setParameterFromUser(param::kGridCell0 + i % 288, i % 2);
             rig.plugin.setParameterFromUser(param::kLoopSize, 1 + i % 4);
             if (i % 300 == 0) rig.plugin.setParameterFromUser(param::kPatternRandomize, 1.0);
             if (i % 500 == 0) rig.plugin.setParameterFromUser(param::kStop + (i / 500) % 5, 1.0);
@@ -38,7 +38,9 @@ TEST(ConcurrentParameters, EditsWhileBlocksRender) {
     bool finite = true;
     int blocks = 0;
     while (!done.load() || blocks < 200) {
-        if (blocks % 37 == 0) rig.plugin.midiCallback(MidiMessage{0, 0x90, static_cast<uint8_t>(40 + blocks % 30), 100});
+        if (blocks % 37 == 0)
+            rig.plugin.midiCallback(
+                MidiMessage{0, 0x90, static_cast<uint8_t>(40 + blocks % 30), 100});
         rig.plugin.blockCallback(nullptr, outs, 64);
         for (double s : left)
             finite &= std::isfinite(s);

@@ -46,7 +46,7 @@ TEST(Dispatch, GridCellWritesTheCurrentPatternWithoutMessages) {
 
 TEST(Dispatch, PatternKeyInUpperBankSelectsAndPostsItsGrid) {
     PluginRig rig;
-    rig.set(param::kOctav3, 1.0);
+    rig.set(param::kUpperBank, 1.0);
     GridRecord drained;
     rig.plugin.gridSender.take(drained);
     rig.plugin.sequencer().randomizePattern(15);

@@ -41,7 +41,7 @@ Edited edited(Corvane& plugin) {
 
 void command(Corvane& plugin, int kind, int pattern, int target = 0) {
     const auto bytes = editor_command::encode({pattern, target});
-    ASSERT_TRUE(plugin.OnMessage(kind, static_cast<int>(bytes.size()), bytes.data()));
+    ASSERT_TRUE(plugin.editorMessageCallback(kind, static_cast<int>(bytes.size()), bytes.data()));
 }
 
 struct HistoryRig : PluginRig {
@@ -153,7 +153,7 @@ TEST(EditHistory, GesturesThatChangeNothingLeaveNoStep) {
     HistoryRig rig;
     rig.gesture([] {});
     rig.gesture([&] { rig.set(param::kPatternButton0 + 4, 1); }); // selecting E 2
-    rig.gesture([&] { rig.set(param::kOctav3, 1); });
+    rig.gesture([&] { rig.set(param::kUpperBank, 1); });
     rig.gesture([&] { rig.set(param::kStop, 1); }); // a sync mode
     rig.gesture([&] { rig.set(param::kTempo, rig.plugin.param(param::kTempo)->value()); });
     rig.gesture([&] { // a pattern selected by a MIDI note while the sequencer runs
@@ -167,7 +167,7 @@ TEST(EditHistory, GesturesThatChangeNothingLeaveNoStep) {
 TEST(EditHistory, UndoLeavesSelectionAndModeAlone) {
     HistoryRig rig;
     rig.gesture([&] { rig.set(param::kResonance, 90); });
-    rig.set(param::kOctav3, 1);
+    rig.set(param::kUpperBank, 1);
     rig.set(param::kPatternButton0 + 2, 1); // D 3
     rig.set(param::kKeySync, 1);
     ASSERT_TRUE(rig.history.undo());

@@ -41,13 +41,13 @@ struct Recorder : EditorDelegate {
 
 void command(Corvane& plugin, int tag, int pattern, int target = 0) {
     const auto bytes = editor_command::encode({pattern, target});
-    ASSERT_TRUE(plugin.OnMessage(tag, static_cast<int>(bytes.size()), bytes.data()));
+    ASSERT_TRUE(plugin.editorMessageCallback(tag, static_cast<int>(bytes.size()), bytes.data()));
 }
 
 bool learnCommand(Corvane& plugin, int tag, int value) {
     std::array<uint8_t, midi_learn_command::kSize> bytes{};
     writeInt32LE(bytes.data(), value);
-    return plugin.OnMessage(tag, static_cast<int>(bytes.size()), bytes.data());
+    return plugin.editorMessageCallback(tag, static_cast<int>(bytes.size()), bytes.data());
 }
 
 // The value a knob of that parameter takes at that position (snapped to its step).
@@ -104,7 +104,7 @@ TEST(PatternContentRecord, FollowsEveryKindOfPatternEdit) {
     // A new editor gets the marks at once, even when they did not change.
     rig.plugin.sequencer().randomizePattern(9);
     idle();
-    rig.plugin.OnUIOpen();
+    rig.plugin.editorOpenCallback();
     EXPECT_EQ(idle(), bit(9));
 }
 
@@ -260,7 +260,7 @@ TEST(MidiLearn, ChannelModeMessagesAreNeverLearnt) {
                  rig.plugin.midiLearn().learning() != MidiLearn::kNone);
     // A command of the wrong size is not understood.
     const uint8_t two[2] = {0, 0};
-    EXPECT_FALSE(rig.plugin.OnMessage(midi_learn_command::kLearn, 2, two));
+    EXPECT_FALSE(rig.plugin.editorMessageCallback(midi_learn_command::kLearn, 2, two));
 }
 
 // With an editor of this very instrument the move goes to the editor to make

@@ -106,7 +106,7 @@ TEST(ParameterLimits, SwitchValuesSnapToOffOrOn) {
     rig.set(param::kMidiPlay, 1e300);
     EXPECT_EQ(rig.plugin.param(param::kMidiPlay)->value(), 1.0);
     EXPECT_EQ(rig.plugin.sequencer().syncMode, SyncMode::MidiPlay);
-    rig.set(param::kSequencerButton0 + 5, kInf); // row 0, step 5: key 12
+    rig.set(param::kGridCell0 + 5, kInf); // row 0, step 5: key 12
     EXPECT_EQ(rig.plugin.sequencer().pattern(0).steps[5].key, 12);
     rig.set(param::kPatternButton0 + 3, -kInf);
     EXPECT_EQ(rig.plugin.sequencer().currentPattern, 0);

@@ -4,6 +4,7 @@
 
 #include "Corvane.h"
 #include "ParameterIds.h"
+#include "ParameterTable.h"
 
 namespace {
 
@@ -68,8 +69,6 @@ TEST(ParameterTable, RowsMatchTheInstrumentsTable) {
         EXPECT_EQ(p.step(), r.step);
         EXPECT_EQ(p.label(), r.label);
         EXPECT_EQ(p.canAutomate(), r.automatable);
-        EXPECT_EQ(p.shape(), IParam::Shape::ShapeLinear);
-        EXPECT_EQ(p.group(), "");
     }
 }
 
@@ -77,7 +76,7 @@ TEST(ParameterTable, NumberedFamiliesAreCompleteAndOnlyTheGateRowStartsOn) {
     Corvane plugin;
     int on = 0;
     for (int i = 0; i < 288; ++i) {
-        const IParam& p = *plugin.param(param::kSequencerButton0 + i);
+        const IParam& p = *plugin.param(param::kGridCell0 + i);
         EXPECT_EQ(p.name(), "Sequencer button " + std::to_string(i));
         on += p.value() == 1.0;
     }
@@ -98,26 +97,89 @@ TEST(ParameterTable, ConfigurationRecord) {
     Corvane plugin;
     const PluginConfig& c = plugin.config();
     EXPECT_EQ(c.paramCount, 337);
-    EXPECT_EQ(c.presetCount, 1);
     EXPECT_EQ(c.channelLayout, "0-2");
     EXPECT_EQ(c.pluginName, "Corvane");
-    EXPECT_EQ(c.productName, "Corvane");
     EXPECT_EQ(c.makerName, "Velmora");
-    EXPECT_EQ(c.latency, 0);
-    EXPECT_TRUE(c.midiIn);
-    EXPECT_FALSE(c.midiOut);
-    EXPECT_FALSE(c.mpe);
-    EXPECT_FALSE(c.stateChunks);
-    EXPECT_EQ(c.pluginType, 1);
-    EXPECT_TRUE(c.hasEditor);
     EXPECT_EQ(c.editorWidth, 1130);
     EXPECT_EQ(c.editorHeight, 840);
     EXPECT_EQ(c.editorMinWidth, 256);
     EXPECT_EQ(c.editorMaxWidth, 8192);
     EXPECT_EQ(c.editorMinHeight, 256);
     EXPECT_EQ(c.editorMaxHeight, 8192);
-    EXPECT_FALSE(c.hostResize);
-    EXPECT_EQ(c.bundleId, "");
+}
+
+// The role table says for each parameter what every consumer reads from it;
+// these are the rules that hold between its columns, checked for all 337.
+TEST(ParameterRoles, EveryParameterHasOneRowAndTheColumnsAgree) {
+    Corvane plugin;
+    for (int i = 0; i < param::kCount; ++i) {
+        SCOPED_TRACE(plugin.param(i)->name());
+        int rows = 0;
+        for (const auto& row : parameter_roles::kRows)
+            rows += i >= row.first && i <= row.last;
+        EXPECT_EQ(rows, 1);
+        const ParameterRole role = parameterRole(i);
+        // The framework's flag, which every format's parameter list reads.
+        EXPECT_EQ(plugin.param(i)->canAutomate(), role.automatable);
+        if (role.outputOnly) {
+            EXPECT_FALSE(role.automatable || role.stored || role.undoable);
+        }
+        // What the file keeps a host can set, and what undo takes back the file keeps.
+        if (role.stored) {
+            EXPECT_TRUE(role.automatable);
+        }
+        if (role.undoable) {
+            EXPECT_TRUE(role.stored);
+        }
+        // Only host parameters are applied by the audio thread.
+        if (role.appliedOn == AppliedOn::AudioThread) {
+            EXPECT_TRUE(role.automatable);
+        }
+    }
+}
+
+TEST(ParameterRoles, TheGroupsAreTheInstrumentsOwn) {
+    struct Case {
+        int index;
+        bool automatable, stored, undoable, audio, outputOnly;
+    };
+    const Case cases[] = {
+        {param::kLedButton0 + 7, false, false, false, false, true},
+        {param::cellParam(100), false, false, false, false, false},
+        {param::kPatternButton0 + 3, false, false, false, false, false},
+        {param::kLowerBank, false, false, false, false, false},
+        {param::kCutOff, true, true, true, true, false},
+        {param::kTempo, true, true, true, true, false},
+        {param::kDrive, true, true, true, false, false},
+        {param::kHostSync, true, true, false, true, false},
+        {param::kLoopSize, true, true, true, true, false},
+        {param::kPatternCopy, false, false, false, false, false},
+        {param::kPatternRandomize, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const ParameterRole r = parameterRole(c.index);
+        EXPECT_EQ(r.automatable, c.automatable);
+        EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(r.undoable, c.undoable);
+        EXPECT_EQ(r.appliedOn == AppliedOn::AudioThread, c.audio);
+        EXPECT_EQ(r.outputOnly, c.outputOnly);
+    }
+    EXPECT_EQ(countParametersWhere(&ParameterRole::automatable), 18u);
+    EXPECT_EQ(countParametersWhere(&ParameterRole::stored), 16u);
+    EXPECT_EQ(countParametersWhere(&ParameterRole::undoable), 11u);
+}
+
+// The state file keeps by name exactly the stored parameters.
+TEST(ParameterRoles, TheStateFileHoldsTheStoredParameters) {
+    Corvane plugin;
+    plugin.parameterReset();
+    const std::string text = plugin.saveState();
+    for (int i = 0; i < param::kCount; ++i) {
+        const std::string key = "\"" + plugin.param(i)->name() + "\":";
+        EXPECT_EQ(text.find(key) != std::string::npos, parameterRole(i).stored)
+            << plugin.param(i)->name();
+    }
 }
 
 } // namespace

@@ -40,8 +40,8 @@ void loadAnotherState(Corvane& plugin, int loopSize, double cutoff, int randomis
     other.setParameterFromUser(param::kLoopSize, loopSize);
     other.setParameterFromUser(param::kCutOff, cutoff);
     const auto bytes = editor_command::encode({randomised, 0});
-    other.OnMessage(editor_command::kRandomizePattern, static_cast<int>(bytes.size()),
-                    bytes.data());
+    other.editorMessageCallback(editor_command::kRandomizePattern, static_cast<int>(bytes.size()),
+                                bytes.data());
     std::string reason;
     plugin.loadState(other.saveState(), reason);
 }
@@ -54,8 +54,8 @@ void leaveThingsWaiting(Corvane& plugin) {
     plugin.midiCallback(MidiMessage{100, 0x90, 40, 110});
     plugin.setParameterFromUser(param::kResonance, 80.0);
     const auto bytes = editor_command::encode({0, 0});
-    plugin.OnMessage(editor_command::kRandomizePattern, static_cast<int>(bytes.size()),
-                     bytes.data());
+    plugin.editorMessageCallback(editor_command::kRandomizePattern, static_cast<int>(bytes.size()),
+                                 bytes.data());
     HostTimeInfo t;
     t.tempo = 99.0;
     t.samplePosition = 12345.0;
@@ -102,7 +102,8 @@ std::vector<Observed> live(Corvane& plugin, unsigned seed, int steps) {
             const int kinds[] = {editor_command::kClearPattern, editor_command::kRandomizePattern,
                                  editor_command::kCopyPattern};
             const auto bytes = editor_command::encode({pick(0, 23), pick(0, 23)});
-            plugin.OnMessage(kinds[pick(0, 2)], static_cast<int>(bytes.size()), bytes.data());
+            plugin.editorMessageCallback(kinds[pick(0, 2)], static_cast<int>(bytes.size()),
+                                         bytes.data());
             break;
         }
         case 5:

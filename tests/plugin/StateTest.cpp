@@ -30,7 +30,7 @@ void moveEverything(PluginRig& rig) {
         rig.set(index, value);
     for (int p = 0; p < PatternSequencer::kPatterns; ++p)
         rig.plugin.sequencer().randomizePattern(p);
-    rig.set(param::kOctav3, 1);
+    rig.set(param::kUpperBank, 1);
     rig.set(param::kPatternButton0 + 5, 1); // pattern 17, "F 3"
 }
 

@@ -41,8 +41,6 @@ TEST_F(ClearedStore, ClearedPatternsShowKeyZeroAndGateRows) {
     const GridCells g = seq.patternToGrid();
     for (int c = 0; c < 288; ++c)
         EXPECT_EQ(g[static_cast<size_t>(c)], (c >= 192 && c < 208) || c >= 272) << c;
-    EXPECT_EQ(seq.pattern(23).stepCount, 16);
-    EXPECT_EQ(seq.pattern(23).gateLength, 0.5);
 }
 
 TEST_F(ClearedStore, GridRoundTripForEveryRowKind) {
@@ -195,7 +193,6 @@ TEST_F(ClearedStore, RandomizeDrawsFiveValuesPerStepInFieldOrder) {
         EXPECT_EQ(s.slide, first[i].slide) << i;
         EXPECT_EQ(s.gate, first[i].gate) << i;
     }
-    EXPECT_EQ(seq.pattern(7).stepCount, 16);
 
     // A second store randomising in the same order gets the same patterns.
     PatternSequencer again;
@@ -208,13 +205,11 @@ TEST_F(ClearedStore, RandomizeDrawsFiveValuesPerStepInFieldOrder) {
     }
 }
 
-TEST_F(ClearedStore, CopyCarriesStepsAndLengthsAndIgnoresBadIndices) {
+TEST_F(ClearedStore, CopyCarriesStepsAndIgnoresBadIndices) {
     seq.randomizePattern(2);
-    seq.pattern(2).gateLength = 0.25;
     seq.copyPattern(2, 20);
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(seq.pattern(20).steps[i].key, seq.pattern(2).steps[i].key);
-    EXPECT_EQ(seq.pattern(20).gateLength, 0.25);
     seq.copyPattern(2, 24);
     seq.copyPattern(-1, 0);
     seq.clearPattern(30);

@@ -23,7 +23,7 @@ public:
         param(2)->initSwitch("C", false);
     }
 
-    void OnParamChange(int index) override {
+    void paramChangeCallback(int index) override {
         log.push_back("param " + std::to_string(index) + "=" +
                       std::to_string(static_cast<int>(param(index)->value())));
     }
@@ -49,22 +49,12 @@ public:
     int idleCalls = 0;
 };
 
-RenderEvent midiAt(int64_t frame, uint8_t key) {
-    RenderEvent e;
-    e.frame = frame;
-    e.message.status = 0x90;
-    e.message.data1 = key;
-    e.message.data2 = 100;
-    return e;
+StreamEvent midiAt(int64_t frame, uint8_t key) {
+    return {frame, TimedHostEvent::midiMessage(0, 0x90, key, 100)};
 }
 
-RenderEvent paramAt(int64_t frame, int index, double value) {
-    RenderEvent e;
-    e.frame = frame;
-    e.kind = RenderEvent::Kind::Parameter;
-    e.parameterIndex = index;
-    e.value = value;
-    return e;
+StreamEvent paramAt(int64_t frame, int index, double value) {
+    return {frame, TimedHostEvent::parameter(0, index, value)};
 }
 
 struct Collected {
@@ -85,7 +75,7 @@ TEST(OfflineRenderer, StartsUpLikeTheHostThenAppliesSettingsInOrder) {
     RenderJob job;
     job.sampleRate = 48000;
     job.frameCount = 0;
-    job.settings = {{1, 7}, {0, 5}, {1, 7}}; // equal values still reach OnParamChange
+    job.settings = {{1, 7}, {0, 5}, {1, 7}}; // equal values still reach paramChangeCallback
     Collected out;
     EXPECT_EQ(renderOffline(plugin, job, out.sink()), RenderOutcome::Completed);
     const std::vector<std::string> want = {"param 0=5", "param 1=0", "param 2=0", "reset at 48000",

@@ -81,6 +81,16 @@ struct CorvaneEditor : ::testing::Test {
         const ValueRecord r = makeValueRecord(tag, v);
         editor->deliverControlMessage(tag, 0, static_cast<int>(r.size()), r.data());
     }
+    // A pattern selection made on the audio side (as by MIDI): one block
+    // posts the grid and the pattern number, and the idle call delivers them.
+    void selectFromInstrument(int pattern) {
+        seq().currentPattern = pattern;
+        seq().gridDirty = true;
+        std::vector<double> left(64), right(64);
+        double* out[2] = {left.data(), right.data()};
+        plugin.blockCallback(nullptr, out, 64);
+        plugin.idleCallback();
+    }
     void sendGrid(const GridCells& cells) {
         const GridRecord r = makeGridRecord(1, cells);
         editor->deliverControlMessage(1, 0, static_cast<int>(r.size()), r.data());

@@ -82,7 +82,7 @@ TEST_F(Feedback, PatternKeysMarkThePatternsThatHoldNotesInTheBankOnShow) {
         EXPECT_FALSE(marks().marked(k)) << k;
     repainted(marks().dotRect(0));
 
-    click(tag::kOctav3);
+    click(tag::kUpperBank);
     editor->draw();
     editor->onIdle(Clock::now());
     EXPECT_FALSE(marks().marked(0));

@@ -25,11 +25,15 @@ TEST_F(GridControls, StepRecordLightsTheLampOfTheStepNowSounding) {
     }
 }
 
-TEST_F(GridControls, StepRecordDarkensThePreviousLampThroughItsParameter) {
+// The lamps are display only: their parameters follow what is shown, and
+// nothing goes back to the instrument.
+TEST_F(GridControls, StepRecordMovesTheLitLampWithoutAnEdit) {
     sendValue(289, 3);
-    edits.clear();
     sendValue(289, 4);
-    EXPECT_EQ(edits, (std::vector<Edit>{{2, 0.0}, {3, 1.0}}));
+    EXPECT_TRUE(edits.empty());
+    EXPECT_EQ(litLamp(*this), 292);
+    EXPECT_EQ(param(2), 0.0);
+    EXPECT_EQ(param(3), 1.0);
 }
 
 // The step record comes every idle tick, also while nothing moves: a record

@@ -40,7 +40,7 @@ TEST_P(OpeningPattern, KeysAndOctaveShowTheCurrentPatternWithoutAnEdit) {
     EXPECT_EQ(plugin.gridSender.pending(), gridsBefore);
     EXPECT_EQ(plugin.patternSender.pending(), 0);
     // The parameters agree with what is lit.
-    EXPECT_EQ(plugin.param(param::kOctav3)->value(), pattern >= 12 ? 1.0 : 0.0);
+    EXPECT_EQ(plugin.param(param::kUpperBank)->value(), pattern >= 12 ? 1.0 : 0.0);
     EXPECT_EQ(plugin.param(param::kPatternButton0 + pattern % 12)->value(), 1.0);
 }
 

@@ -1,12 +1,13 @@
 #include "CorvaneEditorFixture.h"
 #include "EditorCommands.h"
+#include "ParameterIds.h"
 #include "SyncMode.h"
 
 namespace {
 
 using PatternControls = CorvaneEditor;
 
-constexpr int kOctav2 = 317, kOctav3 = 318, kC = 305;
+constexpr int kLowerBank = 317, kUpperBank = 318, kC = 305;
 
 std::vector<int> litPatternTags(const CorvaneEditor& t) {
     std::vector<int> lit;
@@ -21,41 +22,45 @@ bool isCleared(const Pattern& p) {
     return true;
 }
 
-TEST_F(PatternControls, PatternRecordLightsKeyAndOctave) {
-    const std::pair<int32_t, std::vector<int>> cases[] = {
-        {15, {308, kOctav3}}, {0, {305, kOctav2}}, {23, {316, kOctav3}}, {11, {316, kOctav2}}};
+TEST_F(PatternControls, ASelectionOfTheInstrumentLightsKeyAndOctaveWithoutAnEdit) {
+    const std::pair<int32_t, std::vector<int>> cases[] = {{15, {308, kUpperBank}},
+                                                          {0, {305, kLowerBank}},
+                                                          {23, {316, kUpperBank}},
+                                                          {11, {316, kLowerBank}}};
     for (const auto& [pattern, lit] : cases) {
-        sendValue(305, pattern);
+        selectFromInstrument(pattern);
         EXPECT_EQ(litPatternTags(*this), lit) << "pattern " << pattern;
         EXPECT_EQ(seq().currentPattern, pattern);
+        // The bank follows because the instrument mirrors its selection.
         EXPECT_EQ(seq().octaveBank, pattern >= 12 ? 1 : 0);
+        EXPECT_EQ(param(param::kUpperBank), pattern >= 12 ? 1.0 : 0.0);
+        EXPECT_EQ(param(param::kPatternButton0 + pattern % 12), 1.0);
+        EXPECT_TRUE(edits.empty()) << "pattern " << pattern;
     }
 }
 
-TEST_F(PatternControls, PatternRecordNotifiesOctavesFirstAndOnlyChangedKeys) {
-    sendValue(305, 2);
-    edits.clear();
+// A record only changes what is shown: even one that disagrees with the
+// instrument (it waited while the selection moved on) selects nothing.
+TEST_F(PatternControls, APatternRecordSelectsNothing) {
+    selectFromInstrument(2);
+    plugin.idleCallback();
+    const int gridsBefore = plugin.gridSender.pending();
     sendValue(305, 14);
-    EXPECT_EQ(edits, (std::vector<Edit>{{316, 0.0}, {317, 1.0}}));
-    edits.clear();
-    sendValue(305, 3);
-    EXPECT_EQ(edits, (std::vector<Edit>{{316, 1.0}, {317, 0.0}, {306, 0.0}, {307, 1.0}}));
+    EXPECT_TRUE(edits.empty());
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{307, kUpperBank}));
+    EXPECT_EQ(seq().currentPattern, 2);
+    EXPECT_EQ(seq().octaveBank, 0);
+    EXPECT_EQ(plugin.gridSender.pending(), gridsBefore);
 }
 
-TEST_F(PatternControls, PatternRecordForTheOtherBankNeverSelectsAnInBetweenPattern) {
-    sendValue(305, 0);
+TEST_F(PatternControls, ASelectionInTheOtherBankShowsItsGrid) {
+    selectFromInstrument(0);
     seq().randomizePattern(16);
-    plugin.idleCallback(); // drain what the selection posted
-    // The audio side moved to pattern 16 (a MIDI selection) without touching the bank.
-    seq().currentPattern = 16;
-    std::vector<int> visited;
-    editor->setEditListener([&](int, double) { visited.push_back(seq().currentPattern); });
-    sendValue(305, 16);
-    for (int p : visited)
-        EXPECT_NE(p, 4);
+    seq().randomizePattern(4);
+    selectFromInstrument(16);
+    EXPECT_TRUE(edits.empty());
     EXPECT_EQ(seq().currentPattern, 16);
-    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kOctav3}));
-    plugin.idleCallback();
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kUpperBank}));
     EXPECT_EQ(shownGrid(), PatternSequencer::patternToGrid(seq().pattern(16)));
 }
 
@@ -63,33 +68,33 @@ TEST_F(PatternControls, ShortPatternRecordsCountAsPatternZero) {
     sendValue(305, 20);
     const ValueRecord r = makeValueRecord(305, 20);
     editor->deliverControlMessage(305, 0, 12, r.data());
-    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{305, kOctav2}));
-    EXPECT_EQ(seq().currentPattern, 0);
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{305, kLowerBank}));
     editor->deliverControlMessage(305, 2, 16, r.data()); // other message ids: ignored
-    EXPECT_EQ(seq().currentPattern, 0);
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{305, kLowerBank}));
+    EXPECT_TRUE(edits.empty());
 }
 
 TEST_F(PatternControls, ClickingOctav3WhileOctav2IsLit) {
-    sendValue(305, 4);
+    selectFromInstrument(4);
     edits.clear();
-    click(kOctav3);
+    click(kUpperBank);
     EXPECT_EQ(edits, (std::vector<Edit>{{317, 1.0}, {316, 0.0}}));
-    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kOctav3}));
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kUpperBank}));
     EXPECT_EQ(seq().octaveBank, 1);
     EXPECT_EQ(seq().currentPattern, 16);
     // The lit octave button toggles off in the base press, then lights again.
     edits.clear();
-    click(kOctav3);
+    click(kUpperBank);
     EXPECT_EQ(edits, (std::vector<Edit>{{317, 0.0}, {317, 1.0}}));
-    EXPECT_EQ(valueOf(kOctav3), 1.0);
+    EXPECT_EQ(valueOf(kUpperBank), 1.0);
 }
 
 TEST_F(PatternControls, ClickingPatternKeysSelectsAndKeepsOneLit) {
-    sendValue(305, 0);
+    selectFromInstrument(0);
     edits.clear();
     click(309); // "E"
     EXPECT_EQ(edits, (std::vector<Edit>{{308, 1.0}, {304, 0.0}, {308, 0.0}, {308, 1.0}}));
-    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kOctav2}));
+    EXPECT_EQ(litPatternTags(*this), (std::vector<int>{309, kLowerBank}));
     EXPECT_EQ(seq().currentPattern, 4);
     edits.clear();
     click(309); // the lit key: 0 then 1, selecting its pattern again
@@ -108,19 +113,17 @@ TEST_F(PatternControls, KeyMenuHasTheTwentySixItemsAndOctaveButtonsNone) {
     EXPECT_EQ(items[13], "Copy to pattern B on Octave 2");
     EXPECT_EQ(items[14], "Copy to pattern C on Octave 3");
     EXPECT_EQ(items[25], "Copy to pattern B on Octave 3");
-    EXPECT_TRUE(contextMenu(kOctav2, 0).empty());
-    EXPECT_TRUE(contextMenu(kOctav3, 0).empty());
+    EXPECT_TRUE(contextMenu(kLowerBank, 0).empty());
+    EXPECT_TRUE(contextMenu(kUpperBank, 0).empty());
 }
 
 // Copy on one key, paste on another, across the banks: the pasted pattern
 // is the instrument's copy, so the edit history names it like any copy.
 TEST_F(PatternControls, CopyAndPasteBetweenAnyTwoKeys) {
-    sendValue(305, 0);
-    plugin.idleCallback();
+    selectFromInstrument(0);
     seq().randomizePattern(2);
-    contextMenu(307, 26); // "Copy pattern D 2"
-    sendValue(305, 12);   // bank "Octave 3" on show
-    plugin.idleCallback();
+    contextMenu(307, 26);     // "Copy pattern D 2"
+    selectFromInstrument(12); // bank "Octave 3" on show
     const std::vector<std::string> items = contextMenu(314, -1);
     ASSERT_EQ(items.size(), 28u);
     EXPECT_EQ(items[27], "Paste pattern D 2");
@@ -131,8 +134,7 @@ TEST_F(PatternControls, CopyAndPasteBetweenAnyTwoKeys) {
 }
 
 TEST_F(PatternControls, ClearFromEWithOctav3LitClearsPattern16) {
-    sendValue(305, 12);
-    plugin.idleCallback();
+    selectFromInstrument(12);
     seq().randomizePattern(16);
     seq().randomizePattern(4);
     ASSERT_FALSE(isCleared(seq().pattern(16)));
@@ -145,8 +147,7 @@ TEST_F(PatternControls, ClearFromEWithOctav3LitClearsPattern16) {
 }
 
 TEST_F(PatternControls, RandomizeFromTheMenuRefreshesTheGridOfTheCurrentPattern) {
-    sendValue(305, 3);
-    plugin.idleCallback();
+    selectFromInstrument(3);
     contextMenu(308, 1); // "D#" in bank 0: pattern 3, the one on show
     EXPECT_FALSE(isCleared(seq().pattern(3)));
     plugin.idleCallback(); // the new grid comes back as a record
@@ -154,8 +155,7 @@ TEST_F(PatternControls, RandomizeFromTheMenuRefreshesTheGridOfTheCurrentPattern)
 }
 
 TEST_F(PatternControls, CopyOntoThePatternOnShowRefreshesTheGrid) {
-    sendValue(305, 0);
-    plugin.idleCallback();
+    selectFromInstrument(0);
     seq().randomizePattern(1);
     edits.clear();
     contextMenu(306, 2); // copy C# (pattern 1) to pattern C on Octave 2 (pattern 0, on show)
@@ -174,13 +174,13 @@ TEST_F(PatternControls, MalformedPatternCommandsAreRefused) {
     const auto bytes = editor_command::encode({0, 0});
     const auto outOfRange = editor_command::encode({24, 0});
     const auto badTarget = editor_command::encode({0, -1});
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 7, bytes.data()));
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 8, nullptr));
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kClearPattern, 8, outOfRange.data()));
-    EXPECT_FALSE(plugin.OnMessage(editor_command::kCopyPattern, 8, badTarget.data()));
-    EXPECT_FALSE(plugin.OnMessage(99, 8, bytes.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kClearPattern, 7, bytes.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kClearPattern, 8, nullptr));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kClearPattern, 8, outOfRange.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(editor_command::kCopyPattern, 8, badTarget.data()));
+    EXPECT_FALSE(plugin.editorMessageCallback(99, 8, bytes.data()));
     EXPECT_TRUE(sameSteps(seq().pattern(0), before));
-    EXPECT_TRUE(plugin.OnMessage(editor_command::kClearPattern, 8, bytes.data()));
+    EXPECT_TRUE(plugin.editorMessageCallback(editor_command::kClearPattern, 8, bytes.data()));
     EXPECT_TRUE(isCleared(seq().pattern(0)));
 }
 

@@ -54,14 +54,14 @@ std::vector<float> offline(const Scene& s) {
     job.frameCount = s.frames;
     job.stateText = stateText(s.stateFile);
     for (const auto& e : s.events) {
-        RenderEvent r;
+        StreamEvent r;
         r.frame = e.frame;
         if (e.isMidi) {
-            r.message = MidiMessage{0, e.bytes[0], e.bytes[1], e.bytes[2]};
+            r.event.midi = MidiMessage{0, e.bytes[0], e.bytes[1], e.bytes[2]};
         } else {
-            r.kind = RenderEvent::Kind::Parameter;
-            r.parameterIndex = e.index;
-            r.value = e.value;
+            r.event.kind = TimedHostEvent::Kind::Parameter;
+            r.event.parameterIndex = e.index;
+            r.event.value = e.value;
         }
         job.events.push_back(r);
     }

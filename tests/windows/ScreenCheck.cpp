@@ -80,7 +80,6 @@ int render(const std::string& file) {
     // opened and given a few idle rounds to take what the plug-in sends it.
     Corvane plugin;
     installCorvaneEditor(plugin);
-    plugin.setHost("standalone");
     plugin.parameterReset();
     auto editor = createEditor(plugin, corvaneResources());
     for (int i = 0; i < 5; ++i) {

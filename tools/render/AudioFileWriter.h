@@ -29,8 +29,6 @@ public:
     // Drops the temporary file (also done by the destructor).
     void discard();
 
-    const std::string& temporaryPath() const { return tempPath_; }
-
 private:
     SNDFILE* file_ = nullptr;
     std::string targetPath_;

@@ -24,16 +24,10 @@ RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const Render
         const int frames =
             static_cast<int>(std::min<int64_t>(kRenderBlockFrames, job.frameCount - start));
         const int64_t end = start + frames;
-        for (; next < job.events.size() && job.events[next].frame < end; ++next) {
-            const RenderEvent& e = job.events[next];
-            if (e.kind == RenderEvent::Kind::Parameter) {
-                plugin.setParameterFromUser(e.parameterIndex, e.value);
-            } else {
-                MidiMessage m = e.message;
-                m.offset = static_cast<int32_t>(std::max<int64_t>(0, e.frame - start));
-                plugin.midiCallback(m);
-            }
-        }
+        for (; next < job.events.size() && job.events[next].frame < end; ++next)
+            handOver(plugin, job.events[next], start, [&plugin](int index, double value) {
+                plugin.setParameterFromUser(index, value);
+            });
         driver.renderBlock(left.data(), right.data(), frames);
         if (!sink.write(left.data(), right.data(), frames)) return RenderOutcome::WriteFailed;
         if (driver.idleDue(frames)) plugin.idleCallback();
@@ -44,5 +38,5 @@ RenderOutcome renderOffline(IPlugAPP& plugin, const RenderJob& job, const Render
 
 int64_t eventsPastEnd(const RenderJob& job) {
     return std::count_if(job.events.begin(), job.events.end(),
-                         [&](const RenderEvent& e) { return e.frame >= job.frameCount; });
+                         [&](const StreamEvent& e) { return e.frame >= job.frameCount; });
 }

@@ -7,18 +7,7 @@
 
 #include "HostDriver.h"
 #include "IPlugAPP.h"
-#include "MidiMessage.h"
-
-// What happens at a frame of the render: a MIDI message, or a parameter change
-// made the way the editor makes it.
-struct RenderEvent {
-    enum class Kind { Midi, Parameter };
-    int64_t frame = 0;
-    Kind kind = Kind::Midi;
-    MidiMessage message;
-    int parameterIndex = -1;
-    double value = 0.0;
-};
+#include "TimedHostEvent.h"
 
 struct RenderJob {
     double sampleRate = 44100.0;
@@ -28,8 +17,10 @@ struct RenderJob {
     std::string stateText;
     // Applied in order after the start-up reset and the state, before the first block.
     std::vector<std::pair<int, double>> settings;
-    // Ascending by frame; equal frames keep their order.
-    std::vector<RenderEvent> events;
+    // What happens at a frame of the render: a MIDI message, or a parameter
+    // change made the way the editor makes it. Ascending by frame; equal
+    // frames keep their order.
+    std::vector<StreamEvent> events;
 };
 
 struct RenderSink {

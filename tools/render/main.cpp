@@ -123,7 +123,6 @@ int run(const std::vector<std::string>& args) {
     }
 
     Corvane plugin;
-    plugin.setHost(kProgram);
     if (options.listParameters) {
         std::fputs(parameterListing(plugin).c_str(), stdout);
         return 0;
@@ -157,9 +156,9 @@ int run(const std::vector<std::string>& args) {
             return badInput("MIDI file " + options.midiPath +
                             " is malformed: " + midi.error->describe());
         for (const TimedMidiMessage& m : midi.messages) {
-            RenderEvent e;
+            StreamEvent e;
             e.frame = m.frame;
-            e.message = m.message;
+            e.event.midi = m.message;
             job.events.push_back(e);
         }
     }
@@ -170,25 +169,23 @@ int run(const std::vector<std::string>& args) {
         if (file.error)
             return badInput("event file " + options.eventsPath + ", " + file.error->describe());
         for (const ScheduledEvent& s : file.events) {
-            RenderEvent e;
+            StreamEvent e;
             e.frame = s.frame;
             if (s.kind == ScheduledEvent::Kind::Midi) {
-                e.message = s.message;
+                e.event.midi = s.message;
             } else {
                 const auto setting = resolveSetting(plugin, s.parameter, error);
                 if (!setting)
                     return badInput("event file " + options.eventsPath + ", line " +
                                     std::to_string(s.line) + ": " + error);
-                e.kind = RenderEvent::Kind::Parameter;
-                e.parameterIndex = setting->index;
-                e.value = setting->value;
+                e.event = TimedHostEvent::parameter(0, setting->index, setting->value);
             }
             job.events.push_back(e);
         }
     }
     // MIDI-file messages come before event-file lines at the same frame.
     std::stable_sort(job.events.begin(), job.events.end(),
-                     [](const RenderEvent& a, const RenderEvent& b) { return a.frame < b.frame; });
+                     [](const StreamEvent& a, const StreamEvent& b) { return a.frame < b.frame; });
     if (const int64_t late = eventsPastEnd(job); late > 0)
         std::fprintf(stderr,
                      "%s: note: %lld event(s) at or after frame %lld lie past the end and "

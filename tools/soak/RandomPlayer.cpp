@@ -53,7 +53,7 @@ void RandomPlayer::moveSoundParameters() {
 
 void RandomPlayer::editGrid() {
     for (int n = 0; n < 2; ++n) {
-        plugin_.setParameterFromUser(param::kSequencerButton0 + below(param::kSequencerButtons),
+        plugin_.setParameterFromUser(param::kGridCell0 + below(param::kGridCells),
                                      chance(0.5) ? 1.0 : 0.0);
         ++counts_.gridEdits;
     }
@@ -67,7 +67,7 @@ void RandomPlayer::press(int index) {
 
 void RandomPlayer::patternOperations() {
     if (chance(0.002)) press(param::kPatternButton0 + below(param::kPatternButtons));
-    if (chance(0.001)) press(chance(0.5) ? param::kOctav2 : param::kOctav3);
+    if (chance(0.001)) press(chance(0.5) ? param::kLowerBank : param::kUpperBank);
     if (chance(0.0005)) press(param::kPatternClear);
     if (chance(0.002)) press(param::kPatternRandomize);
     if (chance(0.001)) {

@@ -293,20 +293,20 @@ TEST_F(ClapPlugin, ListsTheAutomatableParametersWithStableIdsAndFlushesWhileInac
     // Flushed while inactive: clamped and snapped as an edit, read back at once.
     host.flushParams({ClapTestHost::paramValue(0, param::kCutOff, 5000.0),
                       ClapTestHost::paramValue(0, param::kVolume, -12.34),
-                      ClapTestHost::paramValue(0, param::kSequencerButton0, 1.0)});
+                      ClapTestHost::paramValue(0, param::kGridCell0, 1.0)});
     double value = 0.0;
     ASSERT_TRUE(params->get_value(host.plugin(), param::kCutOff, &value));
     EXPECT_EQ(value, 2394.0);
     ASSERT_TRUE(params->get_value(host.plugin(), param::kVolume, &value));
     EXPECT_NEAR(value, -12.3, 1e-9);
     // A grid cell is state, not a host parameter.
-    EXPECT_FALSE(params->get_value(host.plugin(), param::kSequencerButton0, &value));
+    EXPECT_FALSE(params->get_value(host.plugin(), param::kGridCell0, &value));
     std::string saved;
     ASSERT_TRUE(host.saveState(saved));
     Corvane check;
     std::string reason;
     ASSERT_TRUE(check.loadState(saved, reason)) << reason;
-    EXPECT_EQ(check.param(param::kSequencerButton0)->value(), 0.0);
+    EXPECT_EQ(check.param(param::kGridCell0)->value(), 0.0);
     EXPECT_EQ(check.param(param::kCutOff)->value(), 2394.0);
 }
 

@@ -126,7 +126,7 @@ TEST_F(Lv2UiMessages, AnOpeningInterfaceGetsEveryParameterValue) {
     Corvane reference;
     reference.parameterReset();
     reference.param(param::kCutOff)->set(1234.0);
-    reference.OnUIOpen(); // the pattern keys show the current pattern
+    reference.editorOpenCallback(); // the pattern keys show the current pattern
     for (int i = 0; i < param::kCount; ++i)
         EXPECT_EQ(v[static_cast<std::size_t>(i)], reference.param(i)->value())
             << reference.param(i)->name();
@@ -138,7 +138,7 @@ TEST_F(Lv2UiMessages, AGridEditChangesThePatternTheInstrumentPlays) {
     run(4);
     host_.clearNotifications();
     ASSERT_TRUE(currentPattern().steps[column].gate); // a cleared pattern plays every step
-    sendEdit(param::kSequencerButton0 + cell, 0.0);
+    sendEdit(param::kGridCell0 + cell, 0.0);
     run(10); // past the instrument's 20 ms idle call
     EXPECT_FALSE(currentPattern().steps[column].gate);
     EXPECT_TRUE(currentPattern().steps[column + 1].gate);
@@ -148,7 +148,7 @@ TEST_F(Lv2UiMessages, AGridEditChangesThePatternTheInstrumentPlays) {
 
 TEST_F(Lv2UiMessages, ACommandActsOnThePatternOnTheWorker) {
     const int column = 2;
-    sendEdit(param::kSequencerButton0 + kGateRow * 16 + column, 0.0);
+    sendEdit(param::kGridCell0 + kGateRow * 16 + column, 0.0);
     run(10);
     ASSERT_FALSE(currentPattern().steps[column].gate);
     host_.clearNotifications();

@@ -313,9 +313,8 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
     EXPECT_NE(c->ctrl.get_parameter_value_for_string(self, param::kCutOff, junk, &ignored), V3_OK);
     // Grid cells are state, not host parameters.
     v3_str_128 text{};
-    EXPECT_NE(c->ctrl.get_parameter_string_for_value(self, param::kSequencerButton0, 1.0, text),
-              V3_OK);
-    EXPECT_NE(c->ctrl.set_parameter_normalised(self, param::kSequencerButton0, 1.0), V3_OK);
+    EXPECT_NE(c->ctrl.get_parameter_string_for_value(self, param::kGridCell0, 1.0, text), V3_OK);
+    EXPECT_NE(c->ctrl.set_parameter_normalised(self, param::kGridCell0, 1.0), V3_OK);
 }
 
 // A song whose Cut off learnt controller 74: the host passes the controller

@@ -14,7 +14,6 @@ inline PluginConfig probeConfig(int params) {
     PluginConfig c;
     c.paramCount = params;
     c.channelLayout = "0-2";
-    c.hasEditor = true;
     c.editorWidth = 400;
     c.editorHeight = 300;
     c.editorMinWidth = 100;
@@ -34,7 +33,9 @@ public:
         param(2)->initContinuous("Level", 25, 0, 100, 1, "%");
         param(3)->initContinuous("Fine", 0.5, 0, 1, 0.001);
     }
-    void OnParamChange(int index) override { changes.push_back({index, param(index)->value()}); }
+    void paramChangeCallback(int index) override {
+        changes.push_back({index, param(index)->value()});
+    }
     struct Change {
         int index;
         double value;
