@@ -16,36 +16,9 @@
 #include "ExampleSongs.h"
 #include "Lv2Ports.h"
 #include "ParameterExport.h"
+#include "TurtleText.h"
 
 namespace {
-
-// A Turtle string on one line.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    std::string s = text;
-    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-    return s;
-}
 
 // "01-first-acid.corvane" -> "first-acid": the name in the preset's URI and file.
 std::string slugOf(const std::filesystem::path& song) {
@@ -91,21 +64,21 @@ int main(int argc, char** argv) {
             << "<" << uri << ">\n"
             << "    a pset:Preset ;\n"
             << "    lv2:appliesTo <" CORVANE_LV2_URI "> ;\n"
-            << "    rdfs:label " << quoted(label) << " ;\n";
+            << "    rdfs:label " << turtle::quoted(label) << " ;\n";
         for (const int index : processor.hostParameters()) {
             const IParam& p = *processor.plugin().param(index);
-            ttl << "    lv2:port [ lv2:symbol " << quoted(parameterSymbol(p.name()))
-                << " ; pset:value " << number(p.value()) << " ] ;\n";
+            ttl << "    lv2:port [ lv2:symbol " << turtle::quoted(parameterSymbol(p.name()))
+                << " ; pset:value " << turtle::number(p.value()) << " ] ;\n";
         }
         // The song's own text: what the plug-in's state interface reads. A
         // plain literal: lilv hands it over as atom:String, the type the
         // plug-in saves (one marked ^^atom:String it would give as atom:Literal).
-        ttl << "    state:state [ <" CORVANE_LV2_STATE_KEY "> " << quoted(text) << " ] .\n";
+        ttl << "    state:state [ <" CORVANE_LV2_STATE_KEY "> " << turtle::quoted(text) << " ] .\n";
 
         manifest << "\n<" << uri << ">\n"
                  << "    a pset:Preset ;\n"
                  << "    lv2:appliesTo <" CORVANE_LV2_URI "> ;\n"
-                 << "    rdfs:label " << quoted(label) << " ;\n"
+                 << "    rdfs:label " << turtle::quoted(label) << " ;\n"
                  << "    rdfs:seeAlso <" << file << "> .\n";
         if (!ttl || !manifest) {
             std::fprintf(stderr, "%s: could not be written\n", (bundle / file).c_str());

@@ -12,26 +12,9 @@
 #include "CorvaneProcessor.h"
 #include "Lv2Ports.h"
 #include "ParameterExport.h"
+#include "TurtleText.h"
 
 namespace {
-
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// A number as Turtle reads it back exactly: a decimal with a point.
-std::string number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    std::string s = text;
-    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-    return s;
-}
 
 std::string unitOf(const std::string& label) {
     if (label == "Hz") return "units:hz";
@@ -47,11 +30,11 @@ std::string parameterPort(const IParam& p, uint32_t index) {
     ttl << "    [\n"
         << "        a lv2:InputPort , lv2:ControlPort ;\n"
         << "        lv2:index " << index << " ;\n"
-        << "        lv2:symbol " << quoted(parameterSymbol(p.name())) << " ;\n"
-        << "        lv2:name " << quoted(p.displayName()) << " ;\n"
-        << "        lv2:default " << number(p.defaultValue()) << " ;\n"
-        << "        lv2:minimum " << number(p.min()) << " ;\n"
-        << "        lv2:maximum " << number(p.max());
+        << "        lv2:symbol " << turtle::quoted(parameterSymbol(p.name())) << " ;\n"
+        << "        lv2:name " << turtle::quoted(p.displayName()) << " ;\n"
+        << "        lv2:default " << turtle::number(p.defaultValue()) << " ;\n"
+        << "        lv2:minimum " << turtle::number(p.min()) << " ;\n"
+        << "        lv2:maximum " << turtle::number(p.max());
     if (p.kind() == IParam::Kind::Switch) ttl << " ;\n        lv2:portProperty lv2:toggled";
     if (p.kind() == IParam::Kind::Integer) ttl << " ;\n        lv2:portProperty lv2:integer";
     if (const std::string unit = unitOf(p.label()); !unit.empty())
@@ -102,8 +85,8 @@ int main(int argc, char** argv) {
         << "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n"
         << "<" CORVANE_LV2_URI ">\n"
         << "    a lv2:InstrumentPlugin , doap:Project ;\n"
-        << "    doap:name " << quoted(plugin.config().pluginName) << " ;\n"
-        << "    doap:maintainer [ foaf:name " << quoted(plugin.config().makerName)
+        << "    doap:name " << turtle::quoted(plugin.config().pluginName) << " ;\n"
+        << "    doap:maintainer [ foaf:name " << turtle::quoted(plugin.config().makerName)
         << " ] ;\n"
         // No doap:license: no licence has been chosen yet (README).
         << "    lv2:minorVersion " << identity::kVersionMinor << " ;\n"
