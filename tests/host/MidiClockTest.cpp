@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ArrivalClock.h"
 #include "BlockAdapter.h"
 #include "Corvane.h"
 #include "MidiClockFollower.h"
@@ -355,4 +356,30 @@ TEST(MidiClock, OtherMessagesReachTheInstrument) {
     std::vector<float> out(512);
     adapter.render(out.data(), 256, 2);
     EXPECT_EQ(plugin.statuses, (std::vector<int>{0x90, 0xB0, 0x80, 0xFE}));
+}
+
+// A driver that hands over several messages at once (JACK MIDI, a period at
+// a time) gives their spacing: the stamps keep it, but never run later than
+// the moment they are read nor more than ArrivalStamp::kSpread before it.
+TEST(ArrivalStamp, KeepsTheDriversSpacingWithinBounds) {
+    struct Case {
+        const char* what;
+        int64_t now;
+        double sinceLast;
+        int64_t expected;
+    };
+    const int64_t ms = 1'000'000;
+    const Case cases[] = {
+        {"the first message: when it is read", 1000 * ms, 0.0, 1000 * ms},
+        {"a bunch read at once keeps its spacing", 1010 * ms, 0.003, 1003 * ms},
+        {"... and the next of it", 1010 * ms, 0.004, 1007 * ms},
+        {"a driver timer running fast is held to now", 1011 * ms, 0.010, 1011 * ms},
+        {"one running slow by more than the spread", 1100 * ms, 0.001,
+         1100 * ms - ArrivalStamp::kSpread},
+        {"no spacing known: when it is read", 1200 * ms, 0.0, 1200 * ms},
+        {"a spacing of a second or more is a pause: when it is read", 2500 * ms, 1.3, 2500 * ms},
+    };
+    ArrivalStamp stamp;
+    for (const Case& c : cases)
+        EXPECT_EQ(stamp.stamp(c.now, c.sinceLast), c.expected) << c.what;
 }
