@@ -14,12 +14,13 @@ inline int64_t steadyNanoseconds() {
 }
 
 // Arrival times for a MIDI driver that also gives the time between messages.
-// A driver may hand over several messages at once (JACK MIDI: a period's
-// worth in one go), so the time each is read is not when it came; the
-// driver's spacing is. A message is stamped its predecessor's stamp plus the
-// driver's spacing, but never later than now (the driver's timer may run
-// fast) and never more than kSpread earlier (nor may it run slow for long):
-// longer than any audio period, so a bunch keeps its spacing.
+// A driver's thread may hand over several messages at once (it woke late),
+// so the time each is read is not when it came; the driver's spacing (the
+// ALSA sequencer's timestamps) is. RtMidi under JACK gives a cycle's messages
+// the same time, so there they stay on their cycle. A message is stamped its predecessor's stamp
+// plus the driver's spacing, but never later than now (the driver's timer may run fast) and never
+// more than kSpread earlier (nor may it run slow for long): longer than any audio period, so a
+// bunch keeps its spacing.
 //
 // Threads: the MIDI driver's thread only.
 class ArrivalStamp {

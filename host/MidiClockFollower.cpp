@@ -38,7 +38,10 @@ void MidiClockFollower::apply(const Pending& event) {
         clockNewest_ = (clockNewest_ + 1) % (kWindow + 1);
         clockFrames_[static_cast<std::size_t>(clockNewest_)] = event.frame;
         clockCount_ = std::min(clockCount_ + 1, kWindow + 1);
-        if (state_ == State::Armed) state_ = State::Rolling;
+        if (state_ == State::Armed) {
+            state_ = State::Rolling;
+            runStartFrame_ = event.frame;
+        }
         if (state_ == State::Rolling) {
             lastClockPos_ = next_++;
             lastClockFrame_ = event.frame;
@@ -108,6 +111,7 @@ HostTimeInfo MidiClockFollower::infoAt(int64_t frame, double fallbackTempo) cons
     double clocks = static_cast<double>(next_);
     if (state_ == State::Rolling) {
         info.transportRunning = true;
+        info.samplePosition = static_cast<double>(frame - runStartFrame_);
         const double since = static_cast<double>(frame - lastClockFrame_) / perClock;
         const double hold = 1.0 - std::min(kHoldFrames, 0.5 * perClock) / perClock;
         clocks = static_cast<double>(lastClockPos_) + std::clamp(since, 0.0, hold);

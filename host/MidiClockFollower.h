@@ -32,6 +32,10 @@ class IPlugAPP;
 // follower in charge for kTimeoutSeconds after the last message, then it
 // stops and hands the host time back (to JACK transport, if any).
 //
+// MIDI clock counts no frames: the frame position it reports while rolling is
+// the frames since the run's first clock (after Start or Continue), which is
+// what a step trace measures against.
+//
 // Threads: audio thread only; no allocation.
 class MidiClockFollower {
 public:
@@ -84,7 +88,8 @@ private:
     int64_t next_ = 0;         // the clocks from the song's start the next clock stands on
     int64_t lastClockPos_ = 0; // ... and the last one stood on
     int64_t lastClockFrame_ = 0;
-    bool heard_ = false; // a message arrived since the last timeout
+    int64_t runStartFrame_ = 0; // the first clock's after Start or Continue
+    bool heard_ = false;        // a message arrived since the last timeout
     int64_t lastMessageFrame_ = 0;
     std::array<int64_t, kWindow + 1> clockFrames_{}; // the latest clocks' frames, a ring
     int clockCount_ = 0;                             // how many of them hold a frame
