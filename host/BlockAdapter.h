@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ArrivalClock.h"
 #include "AudioBackend.h"
 #include "HostDriver.h"
+#include "MidiClockFollower.h"
 #include "TransportFollower.h"
 
 class CallbackTimer;
@@ -31,6 +33,14 @@ public:
 // left over from the previous callback keeps the time it was rendered with,
 // so with device buffers that are not a multiple of kBlockSize a locate or a
 // new tempo reaches the instrument up to kBlockSize - 1 frames late.
+//
+// MIDI clock in the first MIDI input (clock, Start, Continue, Stop, Song
+// Position Pointer) is taken by a MidiClockFollower instead of the plug-in,
+// and while it has the say (a message within its timeout) its host time goes
+// to the plug-in in place of the transport's. A message is placed on the frame
+// where it arrived, one device callback later: a message stamped t is due at
+// the callback frame frameCount - (now - t) * rate, where now is read at the
+// callback's start; it goes no earlier than the first block not yet rendered.
 class BlockAdapter final : public AudioRenderer {
 public:
     static constexpr int kBlockSize = HostDriver::kBlockFrames;
@@ -56,6 +66,11 @@ public:
     // frames only (-1: 120 bpm). Call with the stream closed.
     void setTempoParameter(int index) { tempoParameter_ = index; }
 
+    // The clock messages are stamped with (tests script it). Call with the
+    // stream closed.
+    using ArrivalClock = int64_t (*)();
+    void setArrivalClock(ArrivalClock now) { now_ = now; }
+
     // Told after every block (null: none). Call with the stream closed.
     void setBlockObserver(BlockObserver* observer) { observer_ = observer; }
 
@@ -64,6 +79,7 @@ public:
 private:
     void renderFrames(float* interleaved, int frameCount, int channelCount);
     HostTimeInfo readTransport(int frameCount);
+    double fallbackTempo();
 
     HostDriver driver_;
     MidiInputQueue& midi_;
@@ -72,6 +88,10 @@ private:
     TransportSource* transport_ = nullptr;
     int tempoParameter_ = -1;
     TransportFollower follower_;
+    MidiClockFollower clock_;
+    ArrivalClock now_ = &steadyNanoseconds;
+    int64_t streamFrame_ = 0;    // frames the device took since the stream started
+    bool clockTimed_ = false;    // the last block's host time came from the MIDI clock
     int64_t lastCallFrames_ = 0; // the length of the device callback before this one
     BlockObserver* observer_ = nullptr;
     bool blockUnreported_ = false; // a block was rendered the observer has not been told of

@@ -4,6 +4,7 @@
 
 #include <RtMidi.h>
 
+#include "ArrivalClock.h"
 #include "MidiInputQueue.h"
 #ifdef _WIN32
 // WinMM only: no server that could go away.
@@ -38,14 +39,18 @@ namespace {
 // port listing) and throws on errors; failures are reported by return values.
 void quiet(RtMidiError::Type, const std::string&, void*) {}
 
-// MIDI driver thread: short messages become MidiMessages for the next block.
-void receive(double /*deltaTime*/, std::vector<unsigned char>* bytes, void* user) {
+// MIDI driver thread: short messages become MidiMessages for the next block,
+// stamped with when they came (MIDI clock is placed by it).
+void receive(double deltaTime, std::vector<unsigned char>* bytes, void* user) {
+    // Each input port has a thread of its own that calls here.
+    thread_local ArrivalStamp arrival;
+    const int64_t stamp = arrival.stamp(steadyNanoseconds(), deltaTime);
     if (bytes == nullptr || bytes->empty() || bytes->size() > 3) return;
     MidiMessage m;
     m.status = (*bytes)[0];
     m.data1 = bytes->size() > 1 ? (*bytes)[1] : 0;
     m.data2 = bytes->size() > 2 ? (*bytes)[2] : 0;
-    static_cast<MidiInputQueue*>(user)->push(m);
+    static_cast<MidiInputQueue*>(user)->push(m, stamp);
 }
 
 constexpr const char* kJackInName = "Corvane MIDI in";
@@ -90,7 +95,8 @@ std::unique_ptr<RtMidiIn> RtMidiBackend::makeInput() const {
     auto in = std::make_unique<RtMidiIn>(jack_ ? RtMidi::UNIX_JACK : kSystemApi,
                                          jack_ ? kJackInName : "Corvane");
     in->setErrorCallback(&quiet);
-    in->ignoreTypes(false, true, false);
+    // System exclusive is dropped in receive(); timing (MIDI clock) is let in.
+    in->ignoreTypes(false, false, false);
     in->setCallback(&receive, &queue_);
     return in;
 }
@@ -149,7 +155,7 @@ bool RtMidiBackend::openInput(const std::string& port) {
     closeInput();
     in_ = makeInput();
     const bool open = openByName(*in_, port, "MIDI in");
-    in_->ignoreTypes(false, true, false);
+    in_->ignoreTypes(false, false, false);
     inputName_ = open ? port : std::string();
     if (!open) in_.reset();
     return open;

@@ -11,8 +11,9 @@ class RtMidiOut;
 
 // A MidiBackend on RtMidi: the ALSA sequencer, or JACK MIDI when the sequencer
 // cannot be opened (no /dev/snd/seq); WinMM on Windows. Incoming short
-// messages go to the queue; timing clock messages are ignored, system-exclusive
-// and active sensing are accepted. The output port is opened but nothing is sent.
+// messages go to the queue stamped with their arrival (ArrivalStamp), MIDI
+// clock among them; system-exclusive and active sensing are accepted. The output port is opened but
+// nothing is sent.
 //
 // A client (under JACK one per direction, "Corvane MIDI in" / "Corvane MIDI
 // out") exists only while its port is open: every client in a JACK graph
