@@ -62,21 +62,21 @@ TEST(StepTraceHandover, StepsPlayedOnTheAudioThreadArePrintedOnTheWindowsThread)
         done.store(true);
     });
     std::string text;
-    char buffer[1 << 16];
-    auto drain = [&] {
-        std::FILE* f = fmemopen(buffer, sizeof buffer, "w");
-        ASSERT_NE(f, nullptr);
-        trace.print(f);
-        const long written = std::ftell(f);
-        std::fclose(f);
-        text.append(buffer, static_cast<std::size_t>(written));
-    };
+    // A temporary file rather than fmemopen, which MinGW's C library lacks.
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    auto drain = [&] { trace.print(f); };
     while (!done.load()) {
         drain();
         std::this_thread::yield();
     }
     audio.join();
     drain();
+    std::rewind(f);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+    std::fclose(f);
     // The last block's steps reach the trace when the next block starts.
     std::string expected;
     for (int k = 0; k * 6000 < kCallbacks * 256 - 64; ++k)
