@@ -49,9 +49,7 @@ public:
 
     // The editor's edits and commands, the gestures that make undo steps.
     void edit(int index, double value) { plugin_.setParameterFromUser(index, value); }
-    bool command(int tag, int size, const void* data) {
-        return plugin_.editorMessageCallback(tag, size, data);
-    }
+    bool command(int tag, int size, const void* data) { return plugin_.editorMessageCallback(tag, size, data); }
     void gesture(bool begins);
     bool undo() { return history_.undo(); }
     bool redo() { return history_.redo(); }
