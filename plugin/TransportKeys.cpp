@@ -2,18 +2,6 @@
 
 #include "ParameterIds.h"
 
-namespace {
-
-constexpr int kModes[] = {param::kStop, param::kHostSync, param::kKeySync, param::kInternalSync,
-                          param::kMidiPlay};
-
-} // namespace
-
-const int TransportKeys::kChangedParameters[6] = {
-    param::kTempo,   param::kStop,         param::kHostSync,
-    param::kKeySync, param::kInternalSync, param::kMidiPlay,
-};
-
 TransportKeys::TransportKeys(IPlugAPP& plugin, std::function<void(bool begins)> gesture)
     : plugin_(plugin), gesture_(std::move(gesture)), resumeMode_(param::kInternalSync) {}
 
@@ -29,7 +17,7 @@ bool TransportKeys::tapTempo(TapTempo::Clock::time_point now) {
 
 void TransportKeys::toggleStop() {
     int lit = -1;
-    for (const int m : kModes)
+    for (const int m : param::kModeSwitches)
         if (plugin_.param(m)->value() == 1.0) lit = m;
     int chosen = param::kStop;
     if (lit == param::kStop || lit < 0)
@@ -37,7 +25,7 @@ void TransportKeys::toggleStop() {
     else
         resumeMode_ = lit;
     // As the sync buttons do it: the lit ones off, then the chosen one on.
-    for (const int m : kModes)
+    for (const int m : param::kModeSwitches)
         if (plugin_.param(m)->value() == 1.0) plugin_.setParameterFromUser(m, 0.0);
     plugin_.setParameterFromUser(chosen, 1.0);
 }

@@ -26,9 +26,6 @@ public:
     // first). Sets the sync switches as their buttons do.
     void toggleStop();
 
-    // The parameters a key changes, for a view to redraw their controls.
-    static const int kChangedParameters[6];
-
 private:
     IPlugAPP& plugin_;
     std::function<void(bool)> gesture_;

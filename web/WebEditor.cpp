@@ -1,6 +1,7 @@
 #include "WebEditor.h"
 
 #include "CorvaneLayout.h"
+#include "ParameterIds.h"
 #include "ParameterTable.h"
 
 namespace {
@@ -54,6 +55,7 @@ void WebEditor::tapTempo(TapTempo::Clock::time_point now) {
 void WebEditor::showTransportKeys() {
     // The edits changed this editor's own copy of the values; its controls follow.
     if (!ok()) return;
-    for (const int index : TransportKeys::kChangedParameters)
+    graphics().updateControlsForParameter(param::kTempo);
+    for (const int index : param::kModeSwitches)
         graphics().updateControlsForParameter(index);
 }
