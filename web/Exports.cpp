@@ -196,8 +196,8 @@ EMSCRIPTEN_KEEPALIVE int cv_editor_view_height(Editor* e) {
 EMSCRIPTEN_KEEPALIVE int cv_editor_idle_period() {
     return static_cast<int>(EditorHost::kIdlePeriod.count());
 }
-// The screen shown when the editor could not open: the background and text
-// colours as 0xRRGGBB (kind 0 and 1), or line `index`'s text and place (kind 2).
+// The screen shown when the editor could not open: the background (text 0)
+// or text colour (text 1) as 0xRRGGBB; its lines are read one by one.
 EMSCRIPTEN_KEEPALIVE int cv_editor_error_colour(Editor* e, int text) {
     const EditorHost::ErrorScreen screen = e->editor.view().errorScreen();
     const EditorHost::Colour c = text != 0 ? screen.text : screen.background;

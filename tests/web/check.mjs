@@ -484,7 +484,7 @@ try {
   try {
     const errorPage = await browser.newPage();
     await errorPage.goto(brokenServed.url);
-    await errorPage.waitForFunction(() => document.getElementById('editor').style.width === '640px', { timeout: kDeadline });
+    await errorPage.waitForFunction(() => document.getElementById('editor').style.width === '640px' && document.getElementById('editor').style.height === '120px', { timeout: kDeadline });
     const shown = await errorPage.evaluate(() => {
       const c = document.getElementById('editor');
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;

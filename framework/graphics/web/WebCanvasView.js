@@ -28,7 +28,7 @@ function cssColour(rgb) {
 export function drawErrorScreen(canvas, module, editor) {
   const m = module;
   const ratio = window.devicePixelRatio || 1;
-  const width = 640, height = 120; // the host's error screen size, device-independent pixels
+  const width = m._cv_editor_view_width(editor), height = m._cv_editor_view_height(editor);
   canvas.style.width = `${width}px`;
   canvas.style.height = `${height}px`;
   canvas.width = Math.round(width * ratio);
