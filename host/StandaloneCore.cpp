@@ -19,14 +19,14 @@
 #include "SettingsFile.h"
 #include "StateFingerprint.h"
 #include "StepTrace.h"
-#include "TapTempo.h"
+#include "TransportKeys.h"
 
 StandaloneCore::StandaloneCore(std::filesystem::path folder)
     : store_(std::make_unique<SettingsStore>(std::move(folder))),
       plugin_(std::make_unique<Corvane>()), midiQueue_(std::make_unique<MidiInputQueue>()),
       keyQueue_(std::make_unique<MidiInputQueue>()),
-      keyboard_(std::make_unique<ComputerKeyboard>()), taps_(std::make_unique<TapTempo>()),
-      resumeMode_(param::kInternalSync),
+      keyboard_(std::make_unique<ComputerKeyboard>()),
+      transportKeys_(std::make_unique<TransportKeys>(*plugin_, [this](bool b) { gesture(b); })),
       adapter_(std::make_unique<BlockAdapter>(*plugin_, *midiQueue_)) {
     adapter_->setSecondInput(keyQueue_.get());
     // A transport without bar and beat (JACK's without a timebase master)
@@ -163,30 +163,11 @@ bool StandaloneCore::computerKey(int key, bool down, bool shift) {
 }
 
 bool StandaloneCore::tapTempo() {
-    const auto bpm = taps_->tap(TapTempo::Clock::now());
-    if (!bpm) return false;
-    // An edit like a turn of the knob: rounded to its step, and undoable.
-    if (history_) history_->beginGesture();
-    plugin_->setParameterFromUser(param::kTempo, *bpm);
-    if (history_) history_->endGesture();
-    return true;
+    return transportKeys_->tapTempo(TapTempo::Clock::now());
 }
 
 void StandaloneCore::toggleStop() {
-    constexpr int kModes[] = {param::kStop, param::kHostSync, param::kKeySync, param::kInternalSync,
-                              param::kMidiPlay};
-    int lit = -1;
-    for (const int m : kModes)
-        if (plugin_->param(m)->value() == 1.0) lit = m;
-    int chosen = param::kStop;
-    if (lit == param::kStop || lit < 0)
-        chosen = resumeMode_;
-    else
-        resumeMode_ = lit;
-    // As the sync buttons do it: the lit ones off, then the chosen one on.
-    for (const int m : kModes)
-        if (plugin_->param(m)->value() == 1.0) plugin_->setParameterFromUser(m, 0.0);
-    plugin_->setParameterFromUser(chosen, 1.0);
+    transportKeys_->toggleStop();
 }
 
 bool StandaloneCore::mayQuit() {

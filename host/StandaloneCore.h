@@ -13,7 +13,7 @@ class BlockAdapter;
 class StepTrace;
 class CallbackTimer;
 class ComputerKeyboard;
-class TapTempo;
+class TransportKeys;
 class Corvane;
 class DocumentCommands;
 class DocumentDialogs;
@@ -120,8 +120,7 @@ private:
     std::unique_ptr<MidiInputQueue> midiQueue_;
     std::unique_ptr<MidiInputQueue> keyQueue_; // the computer keyboard's notes
     std::unique_ptr<ComputerKeyboard> keyboard_;
-    std::unique_ptr<TapTempo> taps_;
-    int resumeMode_; // the sync switch Space returns to from STOP
+    std::unique_ptr<TransportKeys> transportKeys_; // Space and Enter
     DeviceSetup::AudioProblemBox audioProblemBox_;
     DeviceSetup::FirstStartDriver firstStartDriver_;
     std::unique_ptr<BlockAdapter> adapter_;

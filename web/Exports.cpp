@@ -32,13 +32,21 @@ struct Instrument {
 struct Editor {
     explicit Editor(WebEditor::Sinks sinks) : editor("/resources", std::move(sinks)) {}
     WebEditor editor;
-    std::vector<int32_t> rects;
+    std::vector<int32_t> copied; // left, top, right, bottom each
+    std::vector<int32_t> shown;
     std::optional<WebEditorView::Menu> menu;
+    std::string errorText;
 };
 
-// The page's modifier bits, as WebCanvasView.js sends them: 1 Shift, 2 Ctrl (or Cmd), 4 Alt.
-WebEditorView::Keys modifierKeys(int bits) {
-    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+IGraphics::Clock::time_point pageTime(double nowMs) {
+    return IGraphics::Clock::time_point(std::chrono::duration_cast<IGraphics::Clock::duration>(
+        std::chrono::duration<double, std::milli>(nowMs)));
+}
+
+void flatten(const std::vector<IRect>& rects, std::vector<int32_t>& out) {
+    out.clear();
+    for (const IRect& r : rects)
+        out.insert(out.end(), {r.left, r.top, r.right, r.bottom});
 }
 
 // The editor's messages to the instrument: handed to the page's script,
@@ -177,27 +185,56 @@ EMSCRIPTEN_KEEPALIVE int cv_editor_width(Editor* e) {
 EMSCRIPTEN_KEEPALIVE int cv_editor_height(Editor* e) {
     return e->editor.graphics().height();
 }
-// The editor's scale (the corner grip's drag changes it): the page sizes the canvas by it.
-EMSCRIPTEN_KEEPALIVE double cv_editor_scale(Editor* e) {
-    return e->editor.graphics().scale();
+// The canvas's size in CSS pixels (the corner grip's drag scales it).
+EMSCRIPTEN_KEEPALIVE int cv_editor_view_width(Editor* e) {
+    return e->editor.view().size().width;
 }
-EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_down(Editor* e, double x, double y, int button,
-                                                 int clicks, int mods) {
-    e->editor.view().pointerDown(x, y, button, clicks, modifierKeys(mods));
+EMSCRIPTEN_KEEPALIVE int cv_editor_view_height(Editor* e) {
+    return e->editor.view().size().height;
 }
-EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_up(Editor* e, double x, double y, int button,
-                                               int mods) {
-    e->editor.view().pointerUp(x, y, button, modifierKeys(mods));
+// How often the page calls cv_editor_present with tick 1, in milliseconds.
+EMSCRIPTEN_KEEPALIVE int cv_editor_idle_period() {
+    return static_cast<int>(EditorHost::kIdlePeriod.count());
 }
-EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_move(Editor* e, double x, double y, int leftHeld,
-                                                 int mods) {
-    e->editor.view().pointerMove(x, y, leftHeld != 0, modifierKeys(mods));
+// The screen shown when the editor could not open: the background (text 0)
+// or text colour (text 1) as 0xRRGGBB; its lines are read one by one.
+EMSCRIPTEN_KEEPALIVE int cv_editor_error_colour(Editor* e, int text) {
+    const EditorHost::ErrorScreen screen = e->editor.view().errorScreen();
+    const EditorHost::Colour c = text != 0 ? screen.text : screen.background;
+    return (c.red << 16) | (c.green << 8) | c.blue;
 }
-EMSCRIPTEN_KEEPALIVE void cv_editor_wheel(Editor* e, double x, double y, double notches, int mods) {
-    e->editor.view().wheel(x, y, notches, modifierKeys(mods));
+EMSCRIPTEN_KEEPALIVE int cv_editor_error_lines(Editor* e) {
+    return static_cast<int>(e->editor.view().errorScreen().lines.size());
 }
-EMSCRIPTEN_KEEPALIVE void cv_editor_pointer_left(Editor* e) {
-    e->editor.view().pointerLeft();
+// Line `index`: its text, its place in `place` (x, y).
+EMSCRIPTEN_KEEPALIVE const char* cv_editor_error_line(Editor* e, int index, int32_t* place) {
+    const auto lines = e->editor.view().errorScreen().lines;
+    if (index < 0 || index >= static_cast<int>(lines.size())) return "";
+    const EditorHost::TextLine& line = lines[static_cast<std::size_t>(index)];
+    place[0] = line.x;
+    place[1] = line.y;
+    e->errorText = line.text;
+    return e->errorText.c_str();
+}
+// One pointer or wheel event in CSS pixels of the canvas: `kind` and
+// `button` as ViewEvent numbers them, `mods` the page's bits (1 Shift, 2 Ctrl
+// or Cmd, 4 Alt). Returns 1 while a left press holds the pointer.
+EMSCRIPTEN_KEEPALIVE int cv_editor_event(Editor* e, int kind, int button, double x, double y,
+                                         int mods, double wheel) {
+    WebEditorView& view = e->editor.view();
+    constexpr int kLastKind = static_cast<int>(ViewEvent::Kind::CaptureLost);
+    if (!e->editor.ok() || kind < 0 || kind > kLastKind) return view.captured() ? 1 : 0;
+    ViewEvent event;
+    event.kind = static_cast<ViewEvent::Kind>(kind);
+    event.button = button == 0 ? ViewEvent::Button::Left : ViewEvent::Button::Right;
+    event.x = x;
+    event.y = y;
+    event.shift = (mods & 1) != 0;
+    event.ctrl = (mods & 2) != 0;
+    event.alt = (mods & 4) != 0;
+    event.wheel = wheel;
+    view.handle(event);
+    return view.captured() ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE void cv_editor_end_gesture(Editor* e) {
     e->editor.graphics().endGesture();
@@ -214,21 +251,30 @@ EMSCRIPTEN_KEEPALIVE const char* cv_editor_menu_item(Editor* e, int index) {
 EMSCRIPTEN_KEEPALIVE void cv_editor_choose_menu_item(Editor* e, int index) {
     e->editor.view().chooseMenuItem(index);
 }
-// Ticks the editor and draws; returns how many rectangles changed, read
-// with cv_editor_rects (left, top, right, bottom each).
+// The editor's tick (tick 1, every cv_editor_idle_period) or only what is
+// dirty (after an event), drawn. Returns how many regions were copied from
+// the frame buffer, read with cv_editor_copied (editor pixels), and fills
+// the areas of the canvas to show again, cv_editor_shown_count of them read
+// with cv_editor_shown (CSS pixels); each left, top, right, bottom.
 EMSCRIPTEN_KEEPALIVE int cv_editor_present(Editor* e, double nowMs, int tick) {
     WebEditorView& view = e->editor.view();
-    const auto now =
-        IGraphics::Clock::time_point(std::chrono::duration_cast<IGraphics::Clock::duration>(
-            std::chrono::duration<double, std::milli>(nowMs)));
-    const std::vector<IRect>& drawn = tick != 0 ? view.present(now) : view.redraw();
-    e->rects.clear();
-    for (const IRect& r : drawn)
-        e->rects.insert(e->rects.end(), {r.left, r.top, r.right, r.bottom});
-    return static_cast<int>(drawn.size());
+    if (tick != 0)
+        view.idle(pageTime(nowMs));
+    else
+        view.drawDirty();
+    flatten(view.copied(), e->copied);
+    flatten(view.shown(), e->shown);
+    view.clearDrawn();
+    return static_cast<int>(e->copied.size() / 4);
 }
-EMSCRIPTEN_KEEPALIVE const int32_t* cv_editor_rects(Editor* e) {
-    return e->rects.data();
+EMSCRIPTEN_KEEPALIVE const int32_t* cv_editor_copied(Editor* e) {
+    return e->copied.data();
+}
+EMSCRIPTEN_KEEPALIVE int cv_editor_shown_count(Editor* e) {
+    return static_cast<int>(e->shown.size() / 4);
+}
+EMSCRIPTEN_KEEPALIVE const int32_t* cv_editor_shown(Editor* e) {
+    return e->shown.data();
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* cv_editor_pixels(Editor* e) {
     return e->editor.view().pixels();
@@ -242,6 +288,14 @@ EMSCRIPTEN_KEEPALIVE void cv_editor_record(Editor* e, int tag, int kind, const v
 }
 EMSCRIPTEN_KEEPALIVE int cv_editor_key(Editor* e, int key, int down, int shift) {
     return e->editor.computerKey(key, down != 0, shift != 0) ? 1 : 0;
+}
+// Space: STOP on and off.
+EMSCRIPTEN_KEEPALIVE void cv_editor_toggle_stop(Editor* e) {
+    e->editor.toggleStop();
+}
+// Enter: a tap of the tempo at the page's time `nowMs`.
+EMSCRIPTEN_KEEPALIVE void cv_editor_tap_tempo(Editor* e, double nowMs) {
+    e->editor.tapTempo(pageTime(nowMs));
 }
 
 } // extern "C"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "ComputerKeyboard.h"
 #include "IGraphics.h"
 #include "MidiMessage.h"
 #include "RemotePlugAPP.h"
+#include "TransportKeys.h"
 #include "WebEditorView.h"
 
 // The web page's editor: its own instance of the instrument's parameter table
@@ -31,10 +31,10 @@ public:
     // whether they loaded, error() why not.
     WebEditor(const std::string& resourceFolder, Sinks sinks);
 
-    bool ok() const { return editor_ != nullptr; }
-    const std::string& error() const { return error_; }
-    IGraphics& graphics() { return *editor_; }
-    WebEditorView& view() { return *view_; }
+    bool ok() const { return view_.editor() != nullptr; }
+    const std::string& error() const { return view_.loadError(); }
+    IGraphics& graphics() { return *view_.editor(); }
+    WebEditorView& view() { return view_; }
     RemotePlugAPP& parameters() { return remote_; }
 
     // A value the instrument holds; a record for one of the editor's controls.
@@ -43,12 +43,17 @@ public:
     // A key of the computer keyboard (the standalone's piano mapping): true
     // when it is one of the piano's keys.
     bool computerKey(int key, bool down, bool shift);
+    // Space and Enter as in the standalone: STOP on and off, tap tempo
+    // (`now` the key's time). Sent to the instrument as the editor's edits.
+    void toggleStop();
+    void tapTempo(TapTempo::Clock::time_point now);
 
 private:
+    void showTransportKeys();
+
     Sinks sinks_;
     RemotePlugAPP remote_;
     ComputerKeyboard keyboard_;
-    std::unique_ptr<IGraphics> editor_;
-    std::unique_ptr<WebEditorView> view_;
-    std::string error_;
+    WebEditorView view_;
+    TransportKeys transportKeys_;
 };

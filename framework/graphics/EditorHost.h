@@ -54,7 +54,10 @@ public:
     virtual void resize(int width, int height) = 0;
     // Shows the items as a context menu at the window point (x, y) and
     // waits for the choice: its index, or -1 when dismissed or when the
-    // window system offers no menus.
+    // window system offers no menus. A surface that cannot wait (a web
+    // page) returns -1, shows the items itself, and once one is chosen
+    // hands the same right press to handle() again, this time answering
+    // with the chosen index: a control builds its menu from what it holds.
     virtual int popupMenu(const IPopupMenu& menu, int x, int y) = 0;
 };
 

@@ -321,6 +321,31 @@ try {
   const byKey = await waitForState(page, (t) => JSON.parse(t)['current pattern'] === 2, 'pattern chosen by the computer keyboard');
   report('the computer keyboard plays notes (= then X chooses pattern 2)', JSON.parse(byKey)['current pattern'] === 2);
 
+  // Space toggles STOP and back to the mode it stopped; Enter taps the tempo, as in the standalone.
+  const modeOf = (t) => JSON.parse(t)['sync mode'];
+  const modeBefore = modeOf(await stateOf(page));
+  await page.keyboard.press('Space');
+  await waitForState(page, (t) => modeOf(t) === 'Stop', 'STOP chosen by Space');
+  const stoppedQuiet = await waitForLevel(page, 'quiet');
+  await page.keyboard.press('Space');
+  const resumed = await waitForState(page, (t) => modeOf(t) === modeBefore, `${modeBefore} again by Space`);
+  report('Space toggles STOP and back', stoppedQuiet && modeOf(resumed) === modeBefore,
+    `${modeBefore} -> Stop (quiet) -> ${modeOf(resumed)}`);
+  // The taps' tempo comes from the page's own key times: the mean interval,
+  // rounded to the knob's step of 1 bpm within 10..300.
+  await page.evaluate(() => {
+    window.__testEnterTimes = [];
+    window.addEventListener('keydown', (e) => { if (e.code === 'Enter') window.__testEnterTimes.push(e.timeStamp); }, true);
+  });
+  for (let i = 0; i < 3; ++i) {
+    if (i > 0) await new Promise((r) => setTimeout(r, 400)); // the rhythm tapped, not a wait for a result
+    await page.keyboard.press('Enter');
+  }
+  const times = await page.evaluate(() => window.__testEnterTimes);
+  const expectedTempo = Math.min(300, Math.max(10, Math.round(60000 / ((times[times.length - 1] - times[0]) / (times.length - 1)))));
+  const tapped = await waitForState(page, (t) => JSON.parse(t).parameters.Tempo === expectedTempo, `Tempo ${expectedTempo} from the taps`);
+  report('Enter taps the tempo', JSON.parse(tapped).parameters.Tempo === expectedTempo, `three taps: Tempo ${expectedTempo}`);
+
   // --- MIDI through the page's own Web MIDI code (injected MIDIAccess) ---
   await page.waitForFunction(() => window.__testMidiInput.onmidimessage !== null, { timeout: kDeadline });
   const midiStatus = await page.$eval('#midi-status', (s) => s.textContent);
@@ -448,6 +473,31 @@ try {
     `CSS ${resized.css}, backing ${resized.backing}`);
   await page.close();
   report('every file the page asked for was served', missing.length === 0, missing.slice(0, 3).join(', '));
+
+  // A damaged bitmap: the page shows the editor host's error screen (black,
+  // the reason in its text colour) and says why, instead of an empty canvas.
+  const broken = path.join(work, 'broken');
+  fs.cpSync(webDir, broken, { recursive: true });
+  const bitmap = path.join(broken, 'resources/background-1130x840.png');
+  fs.writeFileSync(bitmap, fs.readFileSync(bitmap).subarray(0, 100));
+  const brokenServed = await serveFolder(broken, '/broken/');
+  try {
+    const errorPage = await browser.newPage();
+    await errorPage.goto(brokenServed.url);
+    await errorPage.waitForFunction(() => document.getElementById('editor').style.width === '640px' && document.getElementById('editor').style.height === '120px', { timeout: kDeadline });
+    const shown = await errorPage.evaluate(() => {
+      const c = document.getElementById('editor');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 100) ++lit;
+      return { corner: Array.from(d.subarray(0, 3)).join(','), lit, said: document.body.innerText.includes('The editor cannot open') };
+    });
+    report('a damaged bitmap shows the error screen and says why', shown.corner === '0,0,0' && shown.lit > 100 && shown.said,
+      `${shown.lit} pixels of text`);
+    await errorPage.close();
+  } finally {
+    brokenServed.server.close();
+  }
 } catch (err) {
   report('the checks ran to their end', false, err.message);
 } finally {

@@ -5,7 +5,7 @@
 // come back and only change what the editor shows. Every URL is relative,
 // so the folder works wherever it is served from.
 import createCorvane from './corvane.js';
-import { WebCanvasView } from './WebCanvasView.js';
+import { WebCanvasView, drawErrorScreen } from './WebCanvasView.js';
 import { SongStore } from './songs.js';
 import { connectMidiInputs } from './midi.js';
 
@@ -98,7 +98,6 @@ class CorvanePage {
       failed: (msg) => say(`The instrument cannot start: ${msg.reason}`),
       ready: () => {},
     };
-    setInterval(() => this.view.present(true), 20);
   }
 
   // The editor's messages (through the module's editorSink).
@@ -200,6 +199,7 @@ async function main() {
   const editor = m._cv_editor_new();
   if (m._cv_editor_ok(editor) !== 1) {
     say(`The editor cannot open: ${m.UTF8ToString(m._cv_editor_error(editor))}`);
+    drawErrorScreen($('editor'), m, editor);
     return;
   }
   say('');
@@ -222,11 +222,23 @@ async function main() {
       page.undo(e.shiftKey);
       return;
     }
-    if (e.ctrlKey || e.metaKey || e.altKey || e.repeat) return;
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    // Space toggles STOP and Enter taps the tempo, as in the standalone's
+    // window: the page's keys, also while a button has the focus.
+    if (e.code === 'Space' || e.code === 'Enter' || e.code === 'NumpadEnter') {
+      e.preventDefault();
+      if (e.repeat) return;
+      if (e.code === 'Space') m._cv_editor_toggle_stop(editor);
+      else m._cv_editor_tap_tempo(editor, e.timeStamp);
+      page.view.present(false);
+      return;
+    }
+    if (e.repeat) return;
     const key = keyOf(e.code);
     if (key && m._cv_editor_key(editor, key, 1, e.shiftKey ? 1 : 0) === 1) e.preventDefault();
   });
   window.addEventListener('keyup', (e) => {
+    if (e.code === 'Space') e.preventDefault(); // a focused button is not clicked
     const key = keyOf(e.code);
     if (key && page.started) m._cv_editor_key(editor, key, 0, 0);
   });

@@ -1,74 +1,80 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "IGraphics.h"
+#include "EditorHost.h"
 
-// Shows an editor's frame buffer on a web page's <canvas> and feeds it the
-// page's pointer, wheel and key-modifier state. The page's script
-// (WebCanvasView.js beside this file) listens to the canvas and calls these
-// functions with positions already in editor pixels; after each call, or on
-// its 20 ms timer, it asks present() for the dirty rectangles and puts each
-// of them on the canvas with putImageData, straight from the frame buffer
-// (opaque RGBA, the canvas's own layout).
+// Shows an editor on a web page's <canvas>. The page's script
+// (WebCanvasView.js beside this file) turns the canvas's pointer, wheel and
+// double-click events into ViewEvents in window (CSS) pixels and hands them
+// to handle(); it calls idle() every EditorHost::kIdlePeriod and drawDirty()
+// after each event. After each call it takes what was drawn: the regions
+// copied from the frame buffer (editor pixels, put on an editor-sized canvas
+// with putImageData, straight from the frame buffer's opaque RGBA) and the
+// window areas to show again (the visible canvas, where the picture is
+// scaled). Which editor call an event becomes, the modifiers, the widened
+// areas, a lost capture and the error screen are the editor host's.
 //
 // The page has no modal menu that could answer a right press at once, so a
 // context menu goes in two rounds: the right press is first passed on with
 // the menu dismissed, and the items the control offered are kept for the
 // page to show (as an HTML menu); when one is chosen, the same right press
-// is passed on again and this time answered with that item. A control builds
-// its menu from what it holds, so it offers the same items the second time.
-//
-// The canvas is the editor's size times scale() in CSS pixels (the corner
-// grip's drag changes the scale, as in the other views); its backing store
-// is device pixels (the page sets it from devicePixelRatio). The frame
-// buffer stays at the editor's size: the page scales the picture, as the
-// other views do at scale() != 1.
+// is handed to the editor host again and this time answered with that item.
+// A control builds its menu from what it holds, so it offers the same items
+// the second time.
 //
 // Threads: the page's main thread, like everything of the editor.
-class WebEditorView {
+class WebEditorView : public ViewSurface {
 public:
-    struct Keys { // modifier keys held
-        bool shift = false, ctrl = false, alt = false;
-    };
     struct Menu {
-        double x = 0.0, y = 0.0;
         std::vector<std::string> items;
     };
 
-    explicit WebEditorView(IGraphics& editor);
-    ~WebEditorView();
+    // Opens the plug-in's editor on the resources; when they cannot be
+    // loaded editor() is null and errorScreen() is what the page shows.
+    WebEditorView(IPlugAPP& plugin, const ResourceLocator& resources);
     WebEditorView(const WebEditorView&) = delete;
     WebEditorView& operator=(const WebEditorView&) = delete;
 
-    // `button` as the DOM numbers it (0 left, 2 right); `clickCount` is the
-    // event's detail: every second press of a run is a double click.
-    void pointerDown(double x, double y, int button, int clickCount, Keys mod);
-    void pointerUp(double x, double y, int button, Keys mod);
-    void pointerMove(double x, double y, bool leftHeld, Keys mod);
-    // One notch per call: +1 away from the user (up), -1 towards.
-    void wheel(double x, double y, double notches, Keys mod);
-    void pointerLeft();
+    IGraphics* editor() const { return host_.editor(); }
+    const std::string& loadError() const { return host_.loadError(); }
+    EditorHost::ErrorScreen errorScreen() const { return host_.errorScreen(); }
+
+    void handle(const ViewEvent& event);
+    void idle(IGraphics::Clock::time_point now) { host_.idle(now); }
+    void drawDirty() { host_.drawDirty(); }
+
+    // What was drawn since the last clearDrawn(): the whole editor after
+    // the view opened or resized.
+    const std::vector<IRect>& copied() const { return copied_; }
+    const std::vector<IRect>& shown() const { return shown_; }
+    void clearDrawn();
+    const uint8_t* pixels() const { return host_.editor()->frameBuffer().bytes().data(); }
+    // Whether a left press holds the pointer (the page captures it for the canvas).
+    bool captured() const { return captured_; }
+    // The canvas's size in CSS pixels: the editor's size times its scale.
+    EditorHost::Size size() const { return host_.scaledSize(); }
 
     // The menu a right press asked for, taken once; then chooseMenuItem or nothing.
     std::optional<Menu> takeMenu();
     void chooseMenuItem(int index);
 
-    // The editor's tick, then its drawing: the rectangles changed since the
-    // last call (the whole editor after the view opened).
-    const std::vector<IRect>& present(IGraphics::Clock::time_point now);
-    const std::vector<IRect>& redraw();
-    const uint8_t* pixels() const { return editor_.frameBuffer().bytes().data(); }
+    void copyFrame(const IRect& region) override { copied_.push_back(region); }
+    void invalidate(const IRect& area) override { shown_.push_back(area); }
+    void setCapture(bool held) override { captured_ = held; }
+    void resize(int width, int height) override;
+    int popupMenu(const IPopupMenu& menu, int x, int y) override;
 
 private:
-    static IMouseMod modifiers(Keys mod, bool left, bool right);
-
-    IGraphics& editor_;
-    std::vector<IRect> drawn_;
-    std::optional<Menu> menu_;     // asked for, not yet taken by the page
-    std::optional<Menu> lastMenu_; // shown by the page, waiting for its choice
-    Keys menuMod_;
-    int chosenItem_ = -1; // the answer of a replayed right press
+    std::vector<IRect> copied_;
+    std::vector<IRect> shown_;
+    bool captured_ = false;
+    std::optional<Menu> menu_;           // asked for, not yet taken by the page
+    std::optional<ViewEvent> menuPress_; // the right press of the menu the page shows
+    std::optional<ViewEvent> lastRight_; // the latest right press handed on
+    int chosenItem_ = -1;                // the answer of a replayed right press
     bool replaying_ = false;
+    EditorHost host_; // last: its callbacks use the members above
 };
