@@ -93,11 +93,18 @@ protected:
         ASSERT_TRUE(connected) << "no port Corvane:outport 0";
     }
 
-    // The default pattern: a note every sixteenth at 120 bpm.
+    // The default pattern: a note every sixteenth at 120 bpm, about 12 in
+    // the 1.6 s judged from the first sound on.
     void expectThePatternPlays(const char* when) {
+        if (!jack_listening::waitForSound(*recorder_, 20s)) {
+            ADD_FAILURE() << "nothing is heard " << when;
+            return;
+        }
+        const unsigned xrunsBefore = recorder_->xruns();
         const auto audio = jack_listening::record(*recorder_, 1600ms);
         EXPECT_GE(signal_analysis::onsets(audio, 120).size(), 9u)
-            << "the default pattern is not heard " << when;
+            << "the default pattern is not heard " << when << " ("
+            << recorder_->xruns() - xrunsBefore << " xruns while listening)";
     }
 
     // The window's picture in the test's folder (kept when the test fails),
