@@ -74,6 +74,11 @@ std::optional<StateDocument> StateDocument::parse(std::string_view text, const s
                  (truncated ? std::string("the file ends early (truncated?)")
                             : std::string("not valid JSON"));
         return std::nullopt;
+    } catch (const Json::out_of_range&) {
+        // The reader throws this for a number beyond a double (1e400), and
+        // tells no place for it.
+        reason = "not valid JSON: a number is too large";
+        return std::nullopt;
     }
     if (!body.is_object() || !body.contains("format") || !body["format"].is_string() ||
         body["format"].get<std::string>() != format) {

@@ -120,17 +120,28 @@ void mouse(IGraphics& editor, FuzzedDataProvider& in, int& menuChoice) {
     }
 }
 
-void check(const Corvane& plugin, const IGraphics& editor) {
-    for (int i = 0; i < editor.controlCount(); ++i) {
-        const double v = editor.control(i)->value();
+// What check() looks at after every step. The layout attaches every control
+// when the editor is made, and controls and parameters live as long as the
+// session, so their addresses are taken once.
+struct Watched {
+    std::vector<const IControl*> controls;
+    std::vector<const IParam*> params;
+};
+
+// The check itself is the harness, not code under test: compiled without
+// coverage tracing and UBSan's type checks, which cost more than the step it
+// checks (hundreds of controls after each of up to 400 steps).
+__attribute__((no_sanitize("coverage", "vptr"))) void check(const Watched& watched,
+                                                            const PatternSequencer& seq) {
+    for (const IControl* c : watched.controls) {
+        const double v = c->value();
         if (!(v >= 0.0 && v <= 1.0)) fail("control value outside 0..1", v);
     }
-    for (int i = 0; i < plugin.paramCount(); ++i) {
-        const IParam* p = plugin.param(i);
+    for (std::size_t i = 0; i < watched.params.size(); ++i) {
+        const IParam* p = watched.params[i];
         const double v = p->value();
-        if (!(v >= p->min() && v <= p->max())) fail("parameter outside its range", i);
+        if (!(v >= p->min() && v <= p->max())) fail("parameter outside its range", double(i));
     }
-    const PatternSequencer& seq = plugin.sequencer();
     if (!PatternSequencer::validPattern(seq.currentPattern))
         fail("current pattern out of range", seq.currentPattern);
     if (seq.octaveBank != 0 && seq.octaveBank != 1) fail("octave bank", seq.octaveBank);
@@ -147,6 +158,10 @@ struct Session {
         editor = createEditor(plugin, ResourceLocator({CORVANE_FUZZ_RESOURCE_DIR}));
         editor->setPopupMenuHandler(
             [this](const IPopupMenu&, double, double) { return menuChoice; });
+        for (int i = 0; i < editor->controlCount(); ++i)
+            watched.controls.push_back(editor->control(i));
+        for (int i = 0; i < plugin.paramCount(); ++i)
+            watched.params.push_back(plugin.param(i));
     }
 
     // The instrument as new (checked complete by the Restart tests), the
@@ -164,6 +179,7 @@ struct Session {
     Corvane plugin;
     std::unique_ptr<IGraphics> editor;
     int menuChoice = -1;
+    Watched watched;
 };
 
 } // namespace
@@ -199,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             plugin.idleCallback();
             break;
         }
-        check(plugin, editor);
+        check(session.watched, plugin.sequencer());
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <RtAudio.h>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "Drivers.h"
@@ -164,6 +165,14 @@ void RtAudioBackend::stopStream() {
 #ifndef _WIN32
     if (transport_) transport_->close();
 #endif
+    // When the JACK server quits, RtAudio's shutdown handler writes a line to
+    // std::cerr on libjack's notification thread, and the jack_client_close
+    // of RtAudio's closing thread cancels that thread (libjack cancels it
+    // asynchronously), now and then in the middle of the write. libstdc++
+    // then marks std::cerr bad, and every later line written to it by this
+    // program is lost. The closing thread has finished once the stream is
+    // closed, so std::cerr is made usable again here.
+    std::cerr.clear();
 }
 
 bool RtAudioBackend::streamRunning() const {

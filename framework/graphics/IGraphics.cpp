@@ -47,6 +47,7 @@ IControl* IGraphics::attachControl(std::unique_ptr<IControl> control, int tag,
     c->attach(this, tag, group);
     controls_.push_back(std::move(control));
     if (tag != -1) tags_[tag] = c;
+    if (c->paramIdx() >= 0) paramControls_[c->paramIdx()].push_back(c);
     markDirty(c->rect());
     return c;
 }
@@ -100,8 +101,10 @@ void IGraphics::updateControlsForParameter(int paramIdx, const IControl* except)
     if (plugin_ == nullptr) return;
     const IParam* p = plugin_->param(paramIdx);
     if (p == nullptr) return;
-    for (const auto& c : controls_) {
-        if (c.get() == except || c->paramIdx() != paramIdx) continue;
+    const auto bound = paramControls_.find(paramIdx);
+    if (bound == paramControls_.end()) return;
+    for (IControl* c : bound->second) {
+        if (c == except) continue;
         c->setValue(p->normalized());
         c->redraw();
     }

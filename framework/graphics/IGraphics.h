@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "EditorDelegate.h"
@@ -196,7 +197,12 @@ private:
     std::map<std::string, std::unique_ptr<IFont>> fonts_;
 
     std::vector<std::unique_ptr<IControl>> controls_;
-    std::map<int, IControl*> tags_;
+    // Looked up by hash: a grid record finds 288 cells by their tags at once.
+    std::unordered_map<int, IControl*> tags_;
+    // The controls bound to each parameter, in attach order: a grid record
+    // shows hundreds of cells at once, and each cell's parameter must reach
+    // its other controls without a search through every control.
+    std::unordered_map<int, std::vector<IControl*>> paramControls_;
     std::unique_ptr<ICornerResizerControl> resizer_;
 
     IControl* captured_ = nullptr;

@@ -54,6 +54,18 @@ std::vector<float> record(JackRecorder& recorder, std::chrono::milliseconds leng
     return recorder.slice(begin, end);
 }
 
+bool waitForSound(JackRecorder& recorder, std::chrono::seconds limit) {
+    using namespace std::chrono_literals;
+    const std::size_t last = recorder.position() + framesOf(recorder, limit);
+    while (recorder.position() < last) {
+        const auto audio = record(recorder, 100ms);
+        if (std::any_of(audio.begin(), audio.end(), [](float v) { return std::fabs(v) > 1e-3f; }))
+            return true;
+        if (audio.empty()) return false; // the server delivers nothing more
+    }
+    return false;
+}
+
 PatternHeard listenToPattern(JackRecorder& recorder, std::size_t cleanGaps,
                              std::chrono::seconds limit) {
     using namespace std::chrono_literals;

@@ -18,6 +18,12 @@ namespace jack_listening {
 // did not deliver it within length + 20 s.
 std::vector<float> record(JackRecorder& recorder, std::chrono::milliseconds length);
 
+// Waits until the recording carries sound (a sample above 1e-3), for at most
+// `limit` of recording; false when none came. A program's port appears
+// before its client is activated and connected, so a recorder connected as
+// soon as the port is there hears silence first, longer on a loaded machine.
+bool waitForSound(JackRecorder& recorder, std::chrono::seconds limit);
+
 // The default pattern as heard: gaps between note starts (frames, each note
 // found at its first frame), split into those recorded without an xrun near
 // them and the rest, and each note's pitch.

@@ -35,6 +35,7 @@ JackServer::~JackServer() {
 
 bool JackServer::start() {
     stop();
+    if (!jackTests_) jackTests_ = std::make_unique<MachineLock>("corvane-jack-tests");
     if (!name_.empty()) return launch(name_);
     for (int i = 0; i < kPoolSize; ++i) {
         const std::string candidate = "corvane-test-jack-" + std::to_string(i);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "MachineLock.h"
 
 // A private JACK server with the dummy driver (48000 Hz, period 256) that a
 // test can stop and start again under the same name. Its log goes next to the
@@ -33,6 +34,8 @@ public:
 private:
     bool launch(const std::string& name);
 
+    // Held from the first start until this server object goes (see MachineLock).
+    std::unique_ptr<MachineLock> jackTests_;
     std::string name_;
     std::filesystem::path logFolder_;
     std::unique_ptr<ChildProcess> process_;

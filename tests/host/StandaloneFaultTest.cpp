@@ -93,11 +93,31 @@ protected:
         ASSERT_TRUE(connected) << "no port Corvane:outport 0";
     }
 
-    // The default pattern: a note every sixteenth at 120 bpm.
+    // The default pattern: a note every sixteenth at 120 bpm, about 12 in
+    // the 1.6 s judged from the first sound on.
     void expectThePatternPlays(const char* when) {
+        if (!jack_listening::waitForSound(*recorder_, 20s)) {
+            ADD_FAILURE() << "nothing is heard " << when;
+            return;
+        }
+        const unsigned xrunsBefore = recorder_->xruns();
         const auto audio = jack_listening::record(*recorder_, 1600ms);
         EXPECT_GE(signal_analysis::onsets(audio, 120).size(), 9u)
-            << "the default pattern is not heard " << when;
+            << "the default pattern is not heard " << when << " ("
+            << recorder_->xruns() - xrunsBefore << " xruns while listening)";
+    }
+
+    // The window's picture in the test's folder (kept when the test fails),
+    // so that a failure shows which box came, not only its title.
+    void keepPicture(const XSession::Window& window, const std::string& name) {
+        const auto pixels = x_->capture(window.x, window.y, window.width, window.height);
+        if (pixels.empty()) return;
+        std::ofstream out(root_ / name, std::ios::binary);
+        out << "P6\n" << window.width << ' ' << window.height << "\n255\n";
+        for (const uint32_t p : pixels) {
+            const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+            out.write(rgb, 3);
+        }
     }
 
     // Presses a key in the window with this title.
@@ -108,6 +128,7 @@ protected:
     void dismiss(const std::string& title, std::chrono::milliseconds timeout) {
         const auto box = x_->find(title, timeout);
         ASSERT_TRUE(box) << "no box \"" << title << "\"";
+        keepPicture(*box, "box-" + std::to_string(++boxes_) + ".ppm");
         press(*box, "Return");
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (x_->find(title, 0ms) && std::chrono::steady_clock::now() < end)
@@ -215,6 +236,7 @@ protected:
     std::unique_ptr<JackRecorder> recorder_;
     std::vector<std::unique_ptr<RtMidiOut>> keys_;
     std::filesystem::path mountedAt_;
+    int boxes_ = 0;
 };
 
 TEST_F(StandaloneFaults, JackServerQuitsTellsOnceAndOkRestartsAudioWhenItIsBack) {

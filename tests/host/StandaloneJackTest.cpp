@@ -7,6 +7,7 @@
 
 #include "JackListening.h"
 #include "JackRecorder.h"
+#include "MachineLock.h"
 #include "SignalAnalysis.h"
 #include "StandaloneFixture.h"
 
@@ -75,6 +76,8 @@ protected:
         StandaloneFixture::TearDown();
     }
 
+    // Taken before the server starts, given back after everything stopped.
+    MachineLock jackTests_{"corvane-jack-tests"};
     std::string server_;
     std::unique_ptr<ChildProcess> jackd_;
     std::unique_ptr<JackRecorder> recorder_;

@@ -126,16 +126,21 @@ TEST_F(StandaloneSession, PatternsAndKnobsComeBackAfterSigtermAndCloseAsksAboutT
     click(window, 596, 198); // pattern key D
     click(window, 400, 240); // randomise D 2 as well
     auto expected = settledPictureAway(window);
-    const auto cutoff = dragKnobUpUntilShown(window, 410, 30);
-    ASSERT_FALSE(cutoff.empty()) << "\"Cut off\" did not move";
-    // With the pointer away the readout goes and the rest stays as it was.
+    ASSERT_FALSE(dragKnobUpUntilShown(window, 410, 30).empty()) << "\"Cut off\" did not move";
+    // The knob once the whole drag is shown: on a loaded machine the window
+    // may show the first of the drag's moves before the rest. With the
+    // pointer away the readout goes and the rest stays as it was.
+    const auto afterCutoff = settledPictureAway(window);
+    const auto cutoff = knobIn(afterCutoff, 410, 30);
     pasteKnob(expected, 410, 30, cutoff);
-    ASSERT_EQ(settledPictureAway(window, &expected), expected);
-    const auto resonance = dragKnobUpUntilShown(window, 510, 30);
-    ASSERT_FALSE(resonance.empty()) << "\"Resonance\" did not move";
+    ASSERT_EQ(afterCutoff, expected);
+    ASSERT_FALSE(dragKnobUpUntilShown(window, 510, 30).empty()) << "\"Resonance\" did not move";
     x_->requestClose(window);
     auto question = x_->find("Corvane", 10s); // the main window is "Untitled* - Corvane" now
     ASSERT_TRUE(question) << "closing with unsaved changes did not ask";
+    // The knob as the window shows it at the close: the program took the
+    // whole drag before the close request, which came after it.
+    const auto resonance = knobIn(settledPicture(window), 510, 30);
     xdotool({"windowfocus", "--sync", std::to_string(question->id), "key", "Escape"});
     EXPECT_FALSE(app->wait(1s)) << "Cancel did not keep the program open";
     ::kill(app->pid(), SIGTERM);

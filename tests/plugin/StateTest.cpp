@@ -108,6 +108,11 @@ TEST(State, DamagedForeignAndNewerStatesAreRefusedWithAReason) {
         {replaced("\"sync mode\": \"Key Sync\"", "\"sync mode\": \"Fast\""), "sync mode"},
         {replaced("\"gate\": ", "\"gate\": 1, \"x\": "), "gate"},
         {"[1, 2, 3]", "not a Corvane state file"},
+        // Numbers beyond a double, where a setting is read and where none is.
+        {replaced("\"Cut off\": 1300.0", "\"Cut off\": 1e400"), "a number is too large"},
+        {replaced("\"Cut off\": 1300.0", "\"Shimmer\": -7e7777, \"Cut off\": 1300.0"),
+         "a number is too large"},
+        {"7777777777777777777777.7e7777{", "a number is too large"},
     };
     for (const Case& c : cases) {
         PluginRig rig;

@@ -94,6 +94,32 @@ TEST_F(EditorCore, NotifySendsAUserEditAndOtherControlsOfTheParameterFollow) {
     EXPECT_EQ(heard, (std::vector<std::pair<int, double>>{{2, 0.404}}));
 }
 
+TEST_F(EditorCore, AParameterReachesExactlyItsOwnControls) {
+    IControl* a = addSwitch(0, 0, 2, 1);
+    IControl* other = addSwitch(30, 0, 3);
+    IControl* unbound = addSwitch(60, 0, -1);
+    // Refused for its tag (and destroyed): it must not be reached later.
+    ASSERT_EQ(addSwitch(90, 0, 2, 1), nullptr);
+    IControl* b = addSwitch(120, 0, 2);
+    g.draw();
+    plugin.param(2)->set(70.0);
+    g.updateControlsForParameter(2, a);
+    EXPECT_EQ(a->value(), 0.0) << "the control excepted";
+    EXPECT_DOUBLE_EQ(b->value(), 0.70);
+    EXPECT_EQ(other->value(), 0.0);
+    EXPECT_EQ(unbound->value(), 0.0);
+    EXPECT_TRUE(g.isDirty());
+    g.updateControlsForParameter(2);
+    EXPECT_DOUBLE_EQ(a->value(), 0.70);
+    // A parameter without controls, or none at all, changes nothing.
+    g.draw();
+    g.updateControlsForParameter(1);
+    g.updateControlsForParameter(-1);
+    g.updateControlsForParameter(1000);
+    EXPECT_FALSE(g.isDirty());
+    EXPECT_TRUE(plugin.changes.empty());
+}
+
 TEST_F(EditorCore, UnboundControlsNotifyNobody) {
     IControl* s = addSwitch(0, 0, -1);
     s->setValue(1.0);
