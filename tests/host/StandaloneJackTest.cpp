@@ -7,9 +7,8 @@
 
 #include "JackListening.h"
 #include "JackRecorder.h"
-#include "MachineLock.h"
 #include "SignalAnalysis.h"
-#include "StandaloneFixture.h"
+#include "StandaloneJackFixture.h"
 
 using namespace std::chrono_literals;
 
@@ -25,61 +24,20 @@ bool alsaSequencerOpens() {
     return true;
 }
 
-bool waitForJack(const std::string& server, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        jack_status_t status;
-        jack_client_t* c =
-            jack_client_open("corvane-test-probe", JackOptions(JackNoStartServer | JackServerName),
-                             &status, server.c_str());
-        if (c != nullptr) {
-            jack_client_close(c);
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
-void silent(const char*) {}
-
 } // namespace
 
 // The whole program against a JACK server with the dummy driver: the default
 // pattern sounds, a MIDI note plays in "Midi Play", the settings hold the
 // resolved devices, a second start leaves, closing the window ends cleanly.
-class StandaloneWithJack : public StandaloneFixture {
+class StandaloneWithJack : public StandaloneJackFixture {
 protected:
-    void SetUp() override {
-        StandaloneFixture::SetUp();
-        if (HasFatalFailure()) return;
-        server_ = "corvane-e2e-" + std::to_string(::getpid());
-        // The test's own JACK clients (recorder, MIDI keyboard) use this server.
-        ::setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        jack_set_error_function(&silent);
-        jack_set_info_function(&silent);
-        // Period 256: shorter periods underrun on small virtual machines.
-        jackd_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "-n", server_, "-d", "dummy", "-r", "48000", "-p",
-                                     "256"},
-            std::map<std::string, std::string>{}, (root_ / "jackd.log").string());
-        // Generous: under the sanitizer build on a loaded machine jackd can take a while.
-        ASSERT_TRUE(waitForJack(server_, 30s)) << "jackd did not start";
-    }
-
     void TearDown() override {
         apps_.clear(); // corvane first, while its server still runs
         keys_.reset();
         recorder_.reset();
-        if (jackd_) jackd_->terminate();
-        StandaloneFixture::TearDown();
+        StandaloneJackFixture::TearDown();
     }
 
-    // Taken before the server starts, given back after everything stopped.
-    MachineLock jackTests_{"corvane-jack-tests"};
-    std::string server_;
-    std::unique_ptr<ChildProcess> jackd_;
     std::unique_ptr<JackRecorder> recorder_;
     std::unique_ptr<RtMidiOut> keys_;
 };

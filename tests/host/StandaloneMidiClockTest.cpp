@@ -7,13 +7,12 @@
 #include <jack/midiport.h>
 #include <thread>
 
-#include "StandaloneFixture.h"
+#include "StandaloneJackFixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-void silent(const char*) {}
 void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 bool alsaSequencerOpens() {
@@ -22,22 +21,6 @@ bool alsaSequencerOpens() {
     if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
     snd_seq_close(seq);
     return true;
-}
-
-bool waitForJack(const std::string& server, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        jack_status_t status;
-        jack_client_t* c =
-            jack_client_open("corvane-test-probe", JackOptions(JackNoStartServer | JackServerName),
-                             &status, server.c_str());
-        if (c != nullptr) {
-            jack_client_close(c);
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
 }
 
 // A JACK MIDI sender of clock, each message written on its exact frame: clock
@@ -130,31 +113,14 @@ std::vector<TracedStep> tracedSteps(const std::filesystem::path& log) {
 
 // The whole program in "Host Sync" driven by MIDI clock through JACK MIDI:
 // one step on each of the sender's sixteenths, in order, at its spacing.
-class StandaloneWithMidiClock : public StandaloneFixture {
+class StandaloneWithMidiClock : public StandaloneJackFixture {
 protected:
-    void SetUp() override {
-        StandaloneFixture::SetUp();
-        if (HasFatalFailure()) return;
-        server_ = "corvane-e2e-" + std::to_string(::getpid());
-        ::setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        jack_set_error_function(&silent);
-        jack_set_info_function(&silent);
-        jackd_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "-n", server_, "-d", "dummy", "-r", "48000", "-p",
-                                     "256"},
-            std::map<std::string, std::string>{}, (root_ / "jackd.log").string());
-        ASSERT_TRUE(waitForJack(server_, 30s)) << "jackd did not start";
-    }
     void TearDown() override {
         apps_.clear(); // corvane first, while its server still runs
         sender_.reset();
-        if (jackd_) jackd_->terminate();
-        StandaloneFixture::TearDown();
+        StandaloneJackFixture::TearDown();
     }
 
-    std::string server_;
-    std::unique_ptr<ChildProcess> jackd_;
     std::unique_ptr<ClockSender> sender_;
 };
 

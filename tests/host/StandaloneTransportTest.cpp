@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../formats/common/HostTransportModel.h"
-#include "StandaloneFixture.h"
+#include "StandaloneJackFixture.h"
 #include "TimebaseReading.h"
 
 using namespace std::chrono_literals;
@@ -19,8 +19,6 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr int64_t kTempoChangeFrame = 192000; // bar 3 at 120 bpm
 constexpr double kLocateBeat = 37.3;
-
-void silent(const char*) {}
 
 // A JACK timebase master of the test's own: 120 bpm from the song's start,
 // 150 from bar 3, 4/4, whole ticks (1920 to the beat) as the common masters
@@ -118,48 +116,17 @@ std::vector<TracedStep> tracedSteps(const std::filesystem::path& log) {
     return out;
 }
 
-bool waitForJack(const std::string& server, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        jack_status_t status;
-        jack_client_t* c =
-            jack_client_open("corvane-test-probe", JackOptions(JackNoStartServer | JackServerName),
-                             &status, server.c_str());
-        if (c != nullptr) {
-            jack_client_close(c);
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
 } // namespace
 
 // The whole program in "Host Sync" under JACK with a timebase master: its
 // steps, as its own clock played them (CORVANE_STEP_TRACE), land on the
 // master's sixteenths across a tempo change and a locate.
-class StandaloneWithTransport : public StandaloneFixture {
+class StandaloneWithTransport : public StandaloneJackFixture {
 protected:
-    void SetUp() override {
-        StandaloneFixture::SetUp();
-        if (HasFatalFailure()) return;
-        server_ = "corvane-e2e-" + std::to_string(::getpid());
-        ::setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        jack_set_error_function(&silent);
-        jack_set_info_function(&silent);
-        jackd_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"jackd", "-n", server_, "-d", "dummy", "-r", "48000", "-p",
-                                     "256"},
-            std::map<std::string, std::string>{}, (root_ / "jackd.log").string());
-        ASSERT_TRUE(waitForJack(server_, 30s)) << "jackd did not start";
-    }
     void TearDown() override {
         apps_.clear(); // corvane first, while its server still runs
         master_.reset();
-        if (jackd_) jackd_->terminate();
-        StandaloneFixture::TearDown();
+        StandaloneJackFixture::TearDown();
     }
 
     // Waits until the trace holds a step on a transport frame at or past `frame`.
@@ -172,8 +139,6 @@ protected:
             timeout);
     }
 
-    std::string server_;
-    std::unique_ptr<ChildProcess> jackd_;
     std::unique_ptr<TimebaseMaster> master_;
 };
 
