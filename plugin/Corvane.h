@@ -5,6 +5,7 @@
 #include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
+#include "InstrumentGestures.h"
 #include "LatestValues.h"
 #include "MidiLearn.h"
 #include "MidiQueue.h"
@@ -108,6 +109,10 @@ public:
     // without them (on, as constructed).
     void setMidiLearnInState(bool inState) { midiLearnInState_ = inState; }
     bool midiLearnInState() const { return midiLearnInState_; }
+    // The parameters the instrument changed by itself (learnt controllers'
+    // moves), as gestures for the hosts and the edit history.
+    InstrumentGestures& instrumentGestures() { return instrumentGestures_; }
+    const InstrumentGestures& instrumentGestures() const { return instrumentGestures_; }
 
     // Channels to the editor (audio thread and parameter dispatch post, idle drains).
     SenderChannel<sender::kValueRecordSize> stepSender;
@@ -137,7 +142,8 @@ private:
     // The pattern keys and octave switches light pattern `current` (0..23).
     void mirrorPatternKeys(int32_t current);
     // CorvaneFeedback.cpp: the records for the pattern keys' marks, the level
-    // meter and MIDI learn, sent by the idle call; learnt controllers applied.
+    // meter and MIDI learn, sent by the idle call; learnt controllers applied
+    // and their gestures closed after a rest.
     void sendFeedback();
     void showFeedbackAnew();
     void applyControllerMove(int index, int value);
@@ -175,6 +181,7 @@ private:
     // The output's peak for the meter (audio thread raises, idle call takes).
     OutputPeak outputPeak_;
     MidiLearn midiLearn_;
+    InstrumentGestures instrumentGestures_;
     bool midiLearnInState_ = true;
     // What the editor was last sent (user-interface thread): the patterns
     // holding notes and the pairings' change count. An editor starts with no

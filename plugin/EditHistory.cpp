@@ -5,7 +5,18 @@
 #include "PatternNames.h"
 
 EditHistory::EditHistory(Corvane& plugin, std::size_t limit)
-    : plugin_(plugin), limit_(limit > 0 ? limit : 1) {}
+    : plugin_(plugin), limit_(limit > 0 ? limit : 1) {
+    plugin_.instrumentGestures().setListener([this](bool begins) {
+        if (begins)
+            beginGesture();
+        else
+            endGesture();
+    });
+}
+
+EditHistory::~EditHistory() {
+    plugin_.instrumentGestures().setListener({});
+}
 
 EditHistory::Snapshot EditHistory::snapshot() const {
     Snapshot s;

@@ -34,7 +34,12 @@ public:
     // except after New or Open, which clear the history anyway.
     static constexpr std::size_t kDefaultLimit = 500;
 
+    // The history listens to the instrument's own gestures (a learnt
+    // controller's run of moves is one step) for as long as it lives.
     explicit EditHistory(Corvane& plugin, std::size_t limit = kDefaultLimit);
+    ~EditHistory();
+    EditHistory(const EditHistory&) = delete;
+    EditHistory& operator=(const EditHistory&) = delete;
 
     // A gesture: everything edited between the two calls is one step. A
     // begin while a gesture is open is ignored; an end without one too.
