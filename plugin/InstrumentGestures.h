@@ -16,8 +16,8 @@
 // values, end) through their format's adapter; the edit history makes one
 // undo step of a run.
 //
-// Threads: moved, closeQuiet and the listener on the editing thread. Each
-// parameter's state is one relaxed word (gesture open, count of changes), so
+// Threads: move, closeQuiet and the listener on the editing thread. Each
+// parameter's state is one atomic word (gesture open, count of changes), so
 // a format's adapter may read it on its audio thread.
 class InstrumentGestures {
 public:
@@ -38,7 +38,8 @@ public:
         apply();
         const uint32_t word = state_[i].load(std::memory_order_relaxed);
         if ((word & kOpen) == 0) ++open_;
-        state_[i].store((word + kOneChange) | kOpen, std::memory_order_relaxed);
+        // Release: a reader that sees the count sees the value it counts.
+        state_[i].store((word + kOneChange) | kOpen, std::memory_order_release);
         last_[i] = now;
     }
     // Closes the gestures quiet for kRest (all of them with `all`).
