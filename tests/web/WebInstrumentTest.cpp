@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Corvane.h"
@@ -166,6 +168,32 @@ TEST(WebInstrument, GesturesAndLoadedStatesAreUndoSteps) {
     // A session restored as the page opens is no step: nothing to undo after it.
     ASSERT_TRUE(instrument.loadState(stateText("01-first-acid.corvane"), "", reason));
     EXPECT_FALSE(instrument.history().canUndo());
+}
+
+// A learnt controller's run of moves from the page's MIDI is one undo step,
+// closed once the controller has rested.
+TEST(WebInstrument, ARunOfALearntControllersMovesIsOneUndoStep) {
+    WebInstrument instrument(48000.0);
+    ASSERT_TRUE(instrument.plugin().midiLearn().assign(74, param::kCutOff));
+    std::vector<float> l(1024), r(1024);
+    instrument.render(l.data(), r.data(), 1024);
+    const std::string start = instrument.saveState();
+    for (const uint8_t value : {40, 80, 127}) {
+        instrument.takeMidi(0xB0, 74, value);
+        instrument.render(l.data(), r.data(), 1024);
+        instrument.render(l.data(), r.data(), 1024);
+    }
+    EXPECT_EQ(instrument.plugin().param(param::kCutOff)->normalized(), 1.0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (instrument.history().inGesture() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        instrument.render(l.data(), r.data(), 1024);
+    }
+    ASSERT_FALSE(instrument.history().inGesture());
+    EXPECT_EQ(instrument.history().undoCount(), 1u);
+    EXPECT_EQ(instrument.history().undoLabel(), "Undo Cut off");
+    ASSERT_TRUE(instrument.undo());
+    EXPECT_EQ(instrument.saveState(), start);
 }
 
 // The editor's first values are the instrument's, with the selection mirrored.
