@@ -1,7 +1,12 @@
 #include "MidiLearnControl.h"
 
 #include "IGraphics.h"
+#include "InstrumentGestures.h"
 #include "RecordValue.h"
+
+// A run of a controller's moves ends after the rest that ends a run of wheel
+// turns, so both feel alike in undo and in a host's automation.
+static_assert(InstrumentGestures::kRest == IGraphics::kWheelRest);
 
 MidiLearnControl::MidiLearnControl() : IControl(IRect{}) {
     setIgnoreMouse(true);
