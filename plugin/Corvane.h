@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "CorvaneState.h"
 #include "EditorCommands.h"
 #include "EditorTags.h"
@@ -113,6 +115,11 @@ public:
     // moves), as gestures for the hosts and the edit history.
     InstrumentGestures& instrumentGestures() { return instrumentGestures_; }
     const InstrumentGestures& instrumentGestures() const { return instrumentGestures_; }
+    // The clock that times the gestures' rest: the steady clock, or a front
+    // end's own where that clock cannot be read (the web edition's audio
+    // worklet, which counts its audio time instead).
+    using GestureClock = std::function<InstrumentGestures::Clock::time_point()>;
+    void setGestureClock(GestureClock now) { gestureClock_ = std::move(now); }
 
     // Channels to the editor (audio thread and parameter dispatch post, idle drains).
     SenderChannel<sender::kValueRecordSize> stepSender;
@@ -182,6 +189,7 @@ private:
     OutputPeak outputPeak_;
     MidiLearn midiLearn_;
     InstrumentGestures instrumentGestures_;
+    GestureClock gestureClock_ = [] { return InstrumentGestures::Clock::now(); };
     bool midiLearnInState_ = true;
     // What the editor was last sent (user-interface thread): the patterns
     // holding notes and the pairings' change count. An editor starts with no

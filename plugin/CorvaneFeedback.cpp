@@ -30,7 +30,7 @@ void Corvane::sendFeedback() {
     }
 
     midiLearn_.takeMoves([this](int index, int value) { applyControllerMove(index, value); });
-    instrumentGestures_.closeQuiet(InstrumentGestures::Clock::now());
+    if (instrumentGestures_.anyOpen()) instrumentGestures_.closeQuiet(gestureClock_());
     if (midiLearn_.changes() != learnShown_) {
         learnShown_ = midiLearn_.changes();
         const auto r = midi_learn_record::makeMap(kMidiLearnTag, midiLearn_);
@@ -43,7 +43,7 @@ void Corvane::applyControllerMove(int index, int value) {
     // A learnt controller is the musician's hand on the knob: the instrument
     // applies the move itself, the editor only shows it, and the run of moves
     // is one gesture of the instrument's for the hosts and for undo.
-    instrumentGestures_.move(index, InstrumentGestures::Clock::now(),
+    instrumentGestures_.move(index, gestureClock_(),
                              [&] { setParameterNormalizedFromUser(index, value / 127.0); });
     if (editor() != nullptr) {
         const ValueRecord r = midi_learn_record::makeMove(kMidiLearnTag, index, value);

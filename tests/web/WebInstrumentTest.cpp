@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Corvane.h"
@@ -171,7 +169,7 @@ TEST(WebInstrument, GesturesAndLoadedStatesAreUndoSteps) {
 }
 
 // A learnt controller's run of moves from the page's MIDI is one undo step,
-// closed once the controller has rested.
+// closed once the controller has rested half a second of audio.
 TEST(WebInstrument, ARunOfALearntControllersMovesIsOneUndoStep) {
     WebInstrument instrument(48000.0);
     ASSERT_TRUE(instrument.plugin().midiLearn().assign(74, param::kCutOff));
@@ -184,11 +182,13 @@ TEST(WebInstrument, ARunOfALearntControllersMovesIsOneUndoStep) {
         instrument.render(l.data(), r.data(), 1024);
     }
     EXPECT_EQ(instrument.plugin().param(param::kCutOff)->normalized(), 1.0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (instrument.history().inGesture() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(instrument.history().inGesture());
+    int blocks = 0;
+    for (; instrument.history().inGesture() && blocks < 100; ++blocks)
         instrument.render(l.data(), r.data(), 1024);
-    }
+    // 24 blocks of 1024 frames at 48 kHz are 0.51 s (the idle call comes every 20 ms).
+    EXPECT_GE(blocks, 22);
+    EXPECT_LE(blocks, 25);
     ASSERT_FALSE(instrument.history().inGesture());
     EXPECT_EQ(instrument.history().undoCount(), 1u);
     EXPECT_EQ(instrument.history().undoLabel(), "Undo Cut off");
