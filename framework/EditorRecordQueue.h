@@ -37,7 +37,6 @@ public:
         ring_.push(r);
     }
     bool take(Record& out) { return ring_.pop(out); }
-    bool editsInProcess() const override { return false; }
 
 private:
     SpscRing<Record, 64> ring_;

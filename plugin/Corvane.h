@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include "CorvaneState.h"
 #include "EditorCommands.h"
 #include "EditorTags.h"
 #include "HostAlignment.h"
 #include "IPlugAPP.h"
+#include "InstrumentGestures.h"
 #include "LatestValues.h"
 #include "MidiLearn.h"
 #include "MidiQueue.h"
@@ -108,6 +111,15 @@ public:
     // without them (on, as constructed).
     void setMidiLearnInState(bool inState) { midiLearnInState_ = inState; }
     bool midiLearnInState() const { return midiLearnInState_; }
+    // The parameters the instrument changed by itself (learnt controllers'
+    // moves), as gestures for the hosts and the edit history.
+    InstrumentGestures& instrumentGestures() { return instrumentGestures_; }
+    const InstrumentGestures& instrumentGestures() const { return instrumentGestures_; }
+    // The clock that times the gestures' rest: the steady clock, or a front
+    // end's own where that clock cannot be read (the web edition's audio
+    // worklet, which counts its audio time instead).
+    using GestureClock = std::function<InstrumentGestures::Clock::time_point()>;
+    void setGestureClock(GestureClock now) { gestureClock_ = std::move(now); }
 
     // Channels to the editor (audio thread and parameter dispatch post, idle drains).
     SenderChannel<sender::kValueRecordSize> stepSender;
@@ -137,7 +149,8 @@ private:
     // The pattern keys and octave switches light pattern `current` (0..23).
     void mirrorPatternKeys(int32_t current);
     // CorvaneFeedback.cpp: the records for the pattern keys' marks, the level
-    // meter and MIDI learn, sent by the idle call; learnt controllers applied.
+    // meter and MIDI learn, sent by the idle call; learnt controllers applied
+    // and their gestures closed after a rest.
     void sendFeedback();
     void showFeedbackAnew();
     void applyControllerMove(int index, int value);
@@ -175,6 +188,8 @@ private:
     // The output's peak for the meter (audio thread raises, idle call takes).
     OutputPeak outputPeak_;
     MidiLearn midiLearn_;
+    InstrumentGestures instrumentGestures_;
+    GestureClock gestureClock_ = [] { return InstrumentGestures::Clock::now(); };
     bool midiLearnInState_ = true;
     // What the editor was last sent (user-interface thread): the patterns
     // holding notes and the pairings' change count. An editor starts with no

@@ -1,6 +1,7 @@
 // What the instrument reports to its editor besides the step, grid and
 // pattern records: which patterns hold notes, the output's peak, and the MIDI
-// learn pairings; and the learnt controllers' moves, applied as edits.
+// learn pairings; and the learnt controllers' moves, which the instrument
+// applies and the editor shows.
 
 #include "Corvane.h"
 #include "PatternContent.h"
@@ -29,6 +30,7 @@ void Corvane::sendFeedback() {
     }
 
     midiLearn_.takeMoves([this](int index, int value) { applyControllerMove(index, value); });
+    if (instrumentGestures_.anyOpen()) instrumentGestures_.closeQuiet(gestureClock_());
     if (midiLearn_.changes() != learnShown_) {
         learnShown_ = midiLearn_.changes();
         const auto r = midi_learn_record::makeMap(kMidiLearnTag, midiLearn_);
@@ -38,20 +40,12 @@ void Corvane::sendFeedback() {
 }
 
 void Corvane::applyControllerMove(int index, int value) {
-    // A learnt controller is the musician's hand on the knob. An editor of
-    // this very instrument moves the knob as a drag would, so the edit is
-    // one gesture for the host's automation and for undo; without one (or
-    // with an editor elsewhere, which cannot edit in time) the instrument
-    // applies it, and such an editor shows it.
-    EditorDelegate* shown = editor();
-    if (shown != nullptr && shown->editsInProcess()) {
-        const ValueRecord r = midi_learn_record::makeMove(kMidiLearnTag, index, value);
-        sendControlMessage(kMidiLearnTag, midi_learn_record::kMoveRecord,
-                           static_cast<int>(r.size()), r.data());
-        return;
-    }
-    setParameterNormalizedFromUser(index, value / 127.0);
-    if (shown != nullptr) {
+    // A learnt controller is the musician's hand on the knob: the instrument
+    // applies the move itself, the editor only shows it, and the run of moves
+    // is one gesture of the instrument's for the hosts and for undo.
+    instrumentGestures_.move(index, gestureClock_(),
+                             [&] { setParameterNormalizedFromUser(index, value / 127.0); });
+    if (editor() != nullptr) {
         const ValueRecord r = midi_learn_record::makeMove(kMidiLearnTag, index, value);
         sendControlMessage(kMidiLearnTag, midi_learn_record::kShowRecord,
                            static_cast<int>(r.size()), r.data());

@@ -5,7 +5,19 @@
 #include "PatternNames.h"
 
 EditHistory::EditHistory(Corvane& plugin, std::size_t limit)
-    : plugin_(plugin), limit_(limit > 0 ? limit : 1) {}
+    : plugin_(plugin), limit_(limit > 0 ? limit : 1) {
+    plugin_.instrumentGestures().setListener([this](bool begins) {
+        instrumentGesture_ = begins;
+        if (begins)
+            openStep();
+        else if (!editorGesture_)
+            closeStep();
+    });
+}
+
+EditHistory::~EditHistory() {
+    plugin_.instrumentGestures().setListener({});
+}
 
 EditHistory::Snapshot EditHistory::snapshot() const {
     Snapshot s;
@@ -17,13 +29,23 @@ EditHistory::Snapshot EditHistory::snapshot() const {
 }
 
 void EditHistory::beginGesture() {
+    editorGesture_ = true;
+    openStep();
+}
+
+void EditHistory::endGesture() {
+    editorGesture_ = false;
+    if (!instrumentGesture_) closeStep();
+}
+
+void EditHistory::openStep() {
     if (open_) return;
     open_ = true;
     before_ = snapshot();
     plugin_.takeCommandNote(); // a command from before the gesture is not its own
 }
 
-void EditHistory::endGesture() {
+void EditHistory::closeStep() {
     if (!open_) return;
     open_ = false;
     const Snapshot after = snapshot();
@@ -104,16 +126,16 @@ bool EditHistory::redo() {
 
 bool EditHistory::move(std::deque<Step>& from, std::deque<Step>& to, bool forward) {
     const bool reopen = open_;
-    endGesture();
+    closeStep();
     if (from.empty()) {
-        if (reopen) beginGesture();
+        if (reopen) openStep();
         return false;
     }
     Step step = std::move(from.back());
     from.pop_back();
     apply(step, forward);
     to.push_back(std::move(step));
-    if (reopen) beginGesture();
+    if (reopen) openStep();
     return true;
 }
 

@@ -34,10 +34,18 @@ public:
     // except after New or Open, which clear the history anyway.
     static constexpr std::size_t kDefaultLimit = 500;
 
+    // The history listens to the instrument's own gestures (a learnt
+    // controller's run of moves is one step) for as long as it lives.
     explicit EditHistory(Corvane& plugin, std::size_t limit = kDefaultLimit);
+    ~EditHistory();
+    EditHistory(const EditHistory&) = delete;
+    EditHistory& operator=(const EditHistory&) = delete;
 
-    // A gesture: everything edited between the two calls is one step. A
-    // begin while a gesture is open is ignored; an end without one too.
+    // The editor's gesture: everything edited between the two calls is one
+    // step. A begin while a gesture is open is ignored; an end without one
+    // too. The instrument's own gestures (InstrumentGestures) make steps the
+    // same way; while the editor's and the instrument's overlap, they are one
+    // step, which ends when both have.
     void beginGesture();
     void endGesture();
     bool inGesture() const { return open_; }
@@ -86,6 +94,8 @@ private:
     };
 
     Snapshot snapshot() const;
+    void openStep();
+    void closeStep();
     std::string nameFor(const Step& step) const;
     void push(Step step);
     void apply(const Step& step, bool forward);
@@ -93,8 +103,10 @@ private:
 
     Corvane& plugin_;
     std::size_t limit_;
-    std::deque<Step> done_;   // oldest first
-    std::deque<Step> undone_; // the next to redo last
-    bool open_ = false;
+    std::deque<Step> done_;          // oldest first
+    std::deque<Step> undone_;        // the next to redo last
+    bool open_ = false;              // a step is under way
+    bool editorGesture_ = false;     // the editor's gesture is open
+    bool instrumentGesture_ = false; // one of the instrument's is
     Snapshot before_;
 };

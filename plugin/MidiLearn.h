@@ -20,7 +20,7 @@
 // newest value of a controller that is learnt, or that a knob waits for,
 // waits in a word of its own, so a controller turned fast overwrites its
 // value instead of filling a queue; the editing thread takes the values on
-// its idle call (takeMoves) and applies them as edits. The pairings are
+// its idle call (takeMoves) and applies them. The pairings are
 // changed on the editing thread only; the audio thread reads each as one
 // relaxed word.
 class MidiLearn {
@@ -98,13 +98,11 @@ private:
 
 // The editor's view of the pairings: a record of 12 + 2 x 129 bytes, the
 // parameter each controller moves (int16, -1: none), then the parameter
-// waiting to learn. Sent with kind kMapRecord; a controller's move to show
-// is a value record (parameter x 256 + value) of kind kMoveRecord (the
-// editor moves the knob as the user would) or kShowRecord (the instrument
-// applied it already; the editor only shows it).
+// waiting to learn. Sent with kind kMapRecord; a controller's move, which
+// the instrument applied already and the editor only shows, is a value
+// record (parameter x 256 + value) of kind kShowRecord.
 namespace midi_learn_record {
 constexpr int kMapRecord = 0;
-constexpr int kMoveRecord = 1;
 constexpr int kShowRecord = 2;
 constexpr std::size_t kMapSize = sender::kHeaderSize + 2 * (MidiLearn::kControllers + 1);
 using MapRecord = std::array<uint8_t, kMapSize>;

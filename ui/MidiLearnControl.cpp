@@ -1,8 +1,12 @@
 #include "MidiLearnControl.h"
 
 #include "IGraphics.h"
-#include "IPlugAPP.h"
+#include "InstrumentGestures.h"
 #include "RecordValue.h"
+
+// A run of a controller's moves ends after the rest that ends a run of wheel
+// turns, so both feel alike in undo and in a host's automation.
+static_assert(InstrumentGestures::kRest == IGraphics::kWheelRest);
 
 MidiLearnControl::MidiLearnControl() : IControl(IRect{}) {
     setIgnoreMouse(true);
@@ -27,21 +31,10 @@ void MidiLearnControl::onMessage(int msgId, int byteCount, const void* bytes) {
         midi_learn_record::readMap(byteCount, bytes, parameterOf_, learning_);
         return;
     }
-    if (msgId != midi_learn_record::kMoveRecord && msgId != midi_learn_record::kShowRecord) return;
+    // A controller's move the instrument made: only shown, never edited back.
+    if (msgId != midi_learn_record::kShowRecord) return;
     const int32_t packed = recordValue(byteCount, bytes);
     const int index = packed >> 8;
-    const double normalized = (packed & 0x7F) / 127.0;
     if (!MidiLearn::learnableParameter(index)) return;
-    IControl* knob = knobFor(index);
-    IGraphics* g = graphics();
-    if (msgId == midi_learn_record::kShowRecord) {
-        if (knob != nullptr) knob->show(normalized);
-        return;
-    }
-    if (knob != nullptr && g != nullptr) {
-        g->moveByController(*knob, normalized);
-    } else if (g != nullptr && g->plugin() != nullptr) {
-        // No knob shows it: the edit still reaches the instrument.
-        g->plugin()->setParameterNormalizedFromUser(index, normalized);
-    }
+    if (IControl* knob = knobFor(index)) knob->show((packed & 0x7F) / 127.0);
 }

@@ -6,10 +6,9 @@
 #include "MidiLearn.h"
 
 // The editor's side of MIDI learn, an invisible control with tag 327: it
-// keeps the pairings the instrument reports (for the knobs' menus) and moves
-// a knob when its controller moves. A move to make is made as the user's
-// edit (IGraphics::moveByController: one gesture for undo and the host's
-// automation); a move the instrument made already is only shown.
+// keeps the pairings the instrument reports (for the knobs' menus) and shows
+// a knob's new value when its controller moves. The instrument applies the
+// moves itself; the editor never edits them back.
 class MidiLearnControl : public IControl {
 public:
     MidiLearnControl();

@@ -1,6 +1,7 @@
 #include "WebInstrument.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 // Room for the events of a scene; more are refused (a page sends a few dozen).
@@ -12,6 +13,13 @@ WebInstrument::WebInstrument(double sampleRate) {
     // The records go to the page's editor through the queue.
     plugin_.attachEditor(&records_);
     driver_.startUp(sampleRate);
+    // A worklet has no clock of its own to read: a learnt controller's rest
+    // is timed in audio played.
+    plugin_.setGestureClock([this, sampleRate] {
+        const std::chrono::duration<double> played(static_cast<double>(framesPlayed_) / sampleRate);
+        return InstrumentGestures::Clock::time_point(
+            std::chrono::duration_cast<InstrumentGestures::Clock::duration>(played));
+    });
 }
 
 void WebInstrument::schedule(const TimedEvent& event) {

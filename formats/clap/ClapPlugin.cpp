@@ -105,29 +105,45 @@ public:
         for (uint32_t c = 2; c < process.audio_outputs[0].channel_count; ++c)
             std::fill_n(out[c], process.frames_count, 0.0f);
         gui_.drainTo(process.out_events);
-        tellHostOfSwitches(process.out_events, static_cast<int>(process.frames_count));
+        tellHostOfOwnChanges(process.out_events, static_cast<int>(process.frames_count));
         if (processor_.mainThreadWorkWaiting()) host_->request_callback(host_);
         return CLAP_PROCESS_CONTINUE;
     }
 
-    // Sync switches the instrument turned off by itself (the radio group)
-    // reach the host as value events at the call's last frame.
-    void tellHostOfSwitches(const clap_output_events_t* out, int frames) {
-        processor_.tellHostOfSwitches([&](int index, double value) {
-            if (out == nullptr || !isHostParameter(static_cast<clap_id>(index))) return;
-            clap_event_param_value_t event{};
-            event.header.size = sizeof event;
-            event.header.time = static_cast<uint32_t>(frames > 0 ? frames - 1 : 0);
-            event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-            event.header.type = CLAP_EVENT_PARAM_VALUE;
-            event.param_id = static_cast<clap_id>(index);
-            event.note_id = -1;
-            event.port_index = -1;
-            event.channel = -1;
-            event.key = -1;
-            event.value = value;
-            out->try_push(out, &event.header);
-        });
+    // What the instrument changed by itself reaches the host at the call's
+    // last frame: the sync switches it turned off (the radio group) as value
+    // events, a learnt controller's run of moves as a gesture (begin, values,
+    // end) the host records as automation, with the editor open or closed.
+    void tellHostOfOwnChanges(const clap_output_events_t* out, int frames) {
+        processor_.tellHostOfOwnChanges(
+            [&](int index, CorvaneProcessor::HostTell kind, double value) {
+                if (out == nullptr || !isHostParameter(static_cast<clap_id>(index))) return;
+                clap_event_header_t header{};
+                header.time = static_cast<uint32_t>(frames > 0 ? frames - 1 : 0);
+                header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+                if (kind == CorvaneProcessor::HostTell::Value) {
+                    clap_event_param_value_t event{};
+                    event.header = header;
+                    event.header.size = sizeof event;
+                    event.header.type = CLAP_EVENT_PARAM_VALUE;
+                    event.param_id = static_cast<clap_id>(index);
+                    event.note_id = -1;
+                    event.port_index = -1;
+                    event.channel = -1;
+                    event.key = -1;
+                    event.value = value;
+                    out->try_push(out, &event.header);
+                    return;
+                }
+                clap_event_param_gesture_t event{};
+                event.header = header;
+                event.header.size = sizeof event;
+                event.header.type = kind == CorvaneProcessor::HostTell::Begin
+                                        ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                        : CLAP_EVENT_PARAM_GESTURE_END;
+                event.param_id = static_cast<clap_id>(index);
+                out->try_push(out, &event.header);
+            });
     }
 
     // The host's events the instrument takes, in the call's order, into the
@@ -178,6 +194,7 @@ public:
 
     void flush(const clap_input_events_t* in, const clap_output_events_t* out) {
         gui_.drainTo(out);
+        tellHostOfOwnChanges(out, 0);
         if (!active_) {
             // No audio runs: the main thread applies the changes itself.
             if (in == nullptr) return;

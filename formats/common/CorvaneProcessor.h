@@ -64,17 +64,35 @@ public:
     // waiting are dropped and every note ends.
     void resetFromHost();
 
-    // The sync switches act as one radio group: turning one on turns the
-    // others off in the instrument. Calls tell(index, value) for each switch
-    // whose value the host was not told yet (audio thread, after process), so
-    // a format can pass the change on to its host.
-    template <class Tell> void tellHostOfSwitches(Tell&& tell) {
+    // What the instrument changed by itself, for the format to pass on to
+    // its host: the sync switches, one radio group, that it turned off
+    // (HostTell::Value), and the parameters it changed as gestures of its own
+    // (a learnt controller's run of moves: Begin, Value..., End; see
+    // InstrumentGestures.h). Calls tell(index, kind, value) for each thing
+    // the host was not told yet. On one thread at a time: the audio thread
+    // after process, or the thread of a host's flush call.
+    enum class HostTell { Begin, Value, End };
+    template <class Tell> void tellHostOfOwnChanges(Tell&& tell) {
         for (std::size_t k = 0; k < told_.size(); ++k) {
             const int index = kFirstSwitch + static_cast<int>(k);
             const double v = plugin_.param(index)->value();
             if (v == told_[k]) continue;
             told_[k] = v;
-            tell(index, v);
+            tell(index, HostTell::Value, v);
+        }
+        const InstrumentGestures& gestures = plugin_.instrumentGestures();
+        for (std::size_t i = 0; i < toldGestures_.size(); ++i) {
+            const int index = static_cast<int>(i);
+            const uint32_t now = gestures.state(index);
+            const uint32_t told = toldGestures_[i];
+            if (now == told) continue;
+            toldGestures_[i] = now;
+            const bool wasOpen = (told & InstrumentGestures::kOpen) != 0;
+            const bool isOpen = (now & InstrumentGestures::kOpen) != 0;
+            const bool changed = (now >> 1) != (told >> 1);
+            if (!wasOpen) tell(index, HostTell::Begin, 0.0);
+            if (changed) tell(index, HostTell::Value, plugin_.param(index)->value());
+            if (!isOpen) tell(index, HostTell::End, 0.0);
         }
     }
 
@@ -102,6 +120,8 @@ private:
     static constexpr int kFirstSwitch = param::kStop; // the five sync switches, in a row
     Corvane plugin_;
     std::array<double, 5> told_{}; // the switches' values as the host knows them (audio thread)
+    // The instrument's gestures as the host knows them (InstrumentGestures::state).
+    std::array<uint32_t, param::kCount> toldGestures_{};
     HostDriver driver_{plugin_};
     HostBlockStream stream_{driver_};
     std::vector<int> hostParameters_;

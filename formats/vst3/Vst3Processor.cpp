@@ -242,6 +242,32 @@ int Processor::takeEvents(const v3_process_data& data) {
 
 v3_result Processor::process(v3_process_data* data) {
     if (data == nullptr || data->nframes < 0) return kInvalidArg;
+    const v3_result result = render(*data);
+    if (result == V3_OK) tellHost(*data);
+    return result;
+}
+
+void Processor::tellHost(v3_process_data& data) {
+    // The sync switches the instrument turned off and a learnt controller's
+    // moves, at the call's last frame. The queues carry values only; the
+    // host records them as automation as it does the editor's edits.
+    v3_param_changes** changes = data.output_params;
+    const int32_t last = data.nframes > 0 ? data.nframes - 1 : 0;
+    CorvaneProcessor& processor = instrument_->processor();
+    processor.tellHostOfOwnChanges([&](int index, CorvaneProcessor::HostTell kind, double value) {
+        if (changes == nullptr || kind != CorvaneProcessor::HostTell::Value) return;
+        auto id = static_cast<v3_param_id>(index);
+        if (id >= hostParameter_.size() || !hostParameter_[id]) return;
+        int32_t at = 0;
+        v3_param_value_queue** queue = methods(changes).add_param_data(changes, &id, &at);
+        if (queue == nullptr) return;
+        const double normalized = normalizedFromPlain(*processor.plugin().param(index), value);
+        methods(queue).add_point(queue, last, normalized, &at);
+    });
+}
+
+v3_result Processor::render(v3_process_data& frame) {
+    v3_process_data* data = &frame;
     const int eventCount = takeEvents(*data);
     HostTimeInfo time;
     const bool hasTime = convertContext(data->ctx, rate_, time);

@@ -46,6 +46,9 @@ public:
 
 private:
     int takeEvents(const v3_process_data& data);
+    v3_result render(v3_process_data& data);
+    // What the instrument changed by itself, as output parameter changes.
+    void tellHost(v3_process_data& data);
     void tellController();
 
     Face component_;

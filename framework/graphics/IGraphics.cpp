@@ -190,14 +190,6 @@ void IGraphics::onMouseWheel(double x, double y, const IMouseMod& mod, double de
     tellPointerListeners();
 }
 
-void IGraphics::moveByController(IControl& control, double normalized) {
-    if (gesture_ != Gesture::Press && gesture_ != Gesture::Controller)
-        beginGesture(Gesture::Controller);
-    lastControllerMove_ = Clock::now();
-    control.setValue(normalized);
-    control.notify();
-}
-
 void IGraphics::onMouseOut() {
     mouseOver_ = nullptr;
     mouseInside_ = false;
@@ -230,7 +222,6 @@ void IGraphics::endGesture() {
 
 void IGraphics::onIdle(Clock::time_point now) {
     if (gesture_ == Gesture::Wheel && now - lastWheel_ >= kWheelRest) endGesture();
-    if (gesture_ == Gesture::Controller && now - lastControllerMove_ >= kWheelRest) endGesture();
     for (const IdleListener& listener : idleListeners_)
         listener(now);
 }

@@ -142,12 +142,6 @@ public:
     void onIdle(Clock::time_point now);
     void addIdleListener(IdleListener listener) { idleListeners_.push_back(std::move(listener)); }
 
-    // A control moved from outside the editor by something the user handles
-    // (a MIDI controller assigned to it): stored and sent as a user edit,
-    // within a gesture like a run of wheel turns, which ends once the moves
-    // have rested kWheelRest. A move during a press belongs to that press.
-    void moveByController(IControl& control, double normalized);
-
     // --- gestures ---
     void setGestureListener(GestureListener listener) { gestureListener_ = std::move(listener); }
     bool inGesture() const { return gesture_ != Gesture::None; }
@@ -179,7 +173,7 @@ private:
     // Records the pointer at (x, y) over whatever lies there.
     void pointerAt(double x, double y);
     void tellPointerListeners();
-    enum class Gesture { None, Press, Wheel, Controller };
+    enum class Gesture { None, Press, Wheel };
     void beginGesture(Gesture kind);
 
     IPlugAPP* plugin_;
@@ -218,7 +212,6 @@ private:
     GestureListener gestureListener_;
     Gesture gesture_ = Gesture::None;
     Clock::time_point lastWheel_{};
-    Clock::time_point lastControllerMove_{};
 
     std::vector<IRect> dirty_;
     ImageBuffer frame_;

@@ -23,6 +23,9 @@ TEST(ProcessorConcurrency, AudioAndMainThreadWorkAtOnce) {
     constexpr int kFrames = 97; // not a multiple of the block
     std::atomic<bool> audioDone{false};
     bool finite = true;
+    // A learnt controller the main thread applies and the audio thread tells the host of.
+    ASSERT_TRUE(processor.plugin().midiLearn().assign(71, param::kResonance));
+    int begins = 0, ends = 0, values = 0;
     double lastDrive = 0.0;
 
     std::thread audio([&] {
@@ -41,10 +44,17 @@ TEST(ProcessorConcurrency, AudioAndMainThreadWorkAtOnce) {
                 TimedHostEvent::parameter(5, call % 2 ? param::kMidiPlay : param::kHostSync, 1.0),
                 TimedHostEvent::midiMessage(10, 0x90, static_cast<uint8_t>(36 + call % 24), 100),
                 TimedHostEvent::midiMessage(90, 0x80, static_cast<uint8_t>(36 + call % 24), 0),
+                TimedHostEvent::midiMessage(95, 0xB0, 71, static_cast<uint8_t>(call % 128)),
             };
             const bool withDrive = call % 10 == 0;
-            processor.process(withDrive ? events : events + 1, withDrive ? 5 : 4, &time,
+            processor.process(withDrive ? events : events + 1, withDrive ? 6 : 5, &time,
                               left.data(), right.data(), kFrames);
+            processor.tellHostOfOwnChanges([&](int index, CorvaneProcessor::HostTell kind, double) {
+                if (index != param::kResonance) return;
+                begins += kind == CorvaneProcessor::HostTell::Begin;
+                ends += kind == CorvaneProcessor::HostTell::End;
+                values += kind == CorvaneProcessor::HostTell::Value;
+            });
             for (int i = 0; i < kFrames; ++i)
                 finite = finite && std::isfinite(left[static_cast<std::size_t>(i)]);
         }
@@ -72,6 +82,11 @@ TEST(ProcessorConcurrency, AudioAndMainThreadWorkAtOnce) {
 
     EXPECT_TRUE(finite);
     EXPECT_GT(services, 0);
+    // Every gesture the host heard begin has ended, but for the last (the
+    // controller has not rested), and each had values.
+    EXPECT_GE(begins, 1);
+    EXPECT_TRUE(begins == ends || begins == ends + 1) << begins << " " << ends;
+    EXPECT_GE(values, begins);
     // Every deferred change arrived, in order: the last one stands.
     EXPECT_EQ(processor.plugin().param(param::kDrive)->value(), lastDrive);
     EXPECT_FALSE(processor.mainThreadWorkWaiting());

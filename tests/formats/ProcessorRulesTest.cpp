@@ -93,16 +93,19 @@ TEST(ProcessorRules, EventsTheBlockStreamRefusesAreReportedOnce) {
 TEST(ProcessorRules, SwitchesTheInstrumentTurnsOffAreToldToTheHost) {
     Rig rig;
     std::vector<std::pair<int, double>> told;
-    const auto tell = [&told](int index, double value) { told.emplace_back(index, value); };
-    rig.processor.tellHostOfSwitches(tell);
+    const auto tell = [&told](int index, CorvaneProcessor::HostTell kind, double value) {
+        EXPECT_EQ(kind, CorvaneProcessor::HostTell::Value);
+        told.emplace_back(index, value);
+    };
+    rig.processor.tellHostOfOwnChanges(tell);
     EXPECT_TRUE(told.empty());
     // (the change reaches the instrument with its block, one block later)
     rig.call(256, {TimedHostEvent::parameter(0, param::kHostSync, 1.0)});
-    rig.processor.tellHostOfSwitches(tell);
+    rig.processor.tellHostOfOwnChanges(tell);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], std::make_pair(param::kInternalSync, 0.0));
     told.clear();
-    rig.processor.tellHostOfSwitches(tell);
+    rig.processor.tellHostOfOwnChanges(tell);
     EXPECT_TRUE(told.empty());
 }
 

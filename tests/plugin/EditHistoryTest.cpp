@@ -149,6 +149,52 @@ TEST(EditHistory, OneGestureIsOneStepHoweverManyEditsItMakes) {
     EXPECT_EQ(rig.history.undoLabel(), "Undo");
 }
 
+// The instrument's own gesture (a learnt controller's run of moves) is a
+// step; one that overlaps a drag in the editor makes one step with it, which
+// ends when the later of the two does, so nothing either edits is left out.
+TEST(EditHistory, TheInstrumentsGesturesAreStepsAndOneWithAnOverlappingDrag) {
+    HistoryRig rig;
+    InstrumentGestures& own = rig.plugin.instrumentGestures();
+    const auto t0 = InstrumentGestures::Clock::now();
+    const double cutoff = rig.plugin.param(param::kCutOff)->value();
+    const double decay = rig.plugin.param(param::kDecay)->value();
+    for (int k = 0; k < 5; ++k)
+        own.move(param::kCutOff, t0, [&] { rig.set(param::kCutOff, 700.0 + 100 * k); });
+    own.closeQuiet(t0 + InstrumentGestures::kRest / 2);
+    EXPECT_TRUE(rig.history.inGesture()) << "the controller has not rested yet";
+    own.closeQuiet(t0 + InstrumentGestures::kRest);
+    EXPECT_EQ(rig.history.undoCount(), 1u);
+    EXPECT_EQ(rig.history.undoLabel(), "Undo Cut off");
+
+    // Controller first, then a drag that outlasts it; and the other way round.
+    for (const bool dragOutlasts : {true, false}) {
+        SCOPED_TRACE(dragOutlasts);
+        const std::size_t steps = rig.history.undoCount();
+        const double cutoffBefore = rig.plugin.param(param::kCutOff)->value();
+        const auto t1 = InstrumentGestures::Clock::now();
+        own.move(param::kCutOff, t1,
+                 [&] { rig.set(param::kCutOff, dragOutlasts ? 1500.0 : 1600.0); });
+        rig.history.beginGesture();
+        rig.set(param::kDecay, dragOutlasts ? 900.0 : 1000.0);
+        if (dragOutlasts) {
+            own.closeQuiet(t1, true);
+            rig.set(param::kDecay, 950.0); // the drag goes on
+            rig.history.endGesture();
+        } else {
+            rig.history.endGesture();
+            own.move(param::kCutOff, t1, [&] { rig.set(param::kCutOff, 1700.0); });
+            own.closeQuiet(t1, true);
+        }
+        EXPECT_FALSE(rig.history.inGesture());
+        ASSERT_EQ(rig.history.undoCount(), steps + 1);
+        ASSERT_TRUE(rig.history.undo());
+        EXPECT_EQ(rig.plugin.param(param::kCutOff)->value(), cutoffBefore);
+        EXPECT_EQ(rig.plugin.param(param::kDecay)->value(), dragOutlasts ? decay : 950.0);
+        ASSERT_TRUE(rig.history.redo());
+    }
+    EXPECT_NE(rig.plugin.param(param::kCutOff)->value(), cutoff);
+}
+
 TEST(EditHistory, GesturesThatChangeNothingLeaveNoStep) {
     HistoryRig rig;
     rig.gesture([] {});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -27,15 +29,13 @@ struct Delivery {
 
 // Keeps only the records of one tag.
 struct Recorder : EditorDelegate {
-    explicit Recorder(int wanted, bool inProcess = true) : wanted(wanted), inProcess(inProcess) {}
+    explicit Recorder(int wanted) : wanted(wanted) {}
     void deliverControlMessage(int tag, int kind, int byteCount, const void* bytes) override {
         if (tag != wanted) return;
         const auto* b = static_cast<const uint8_t*>(bytes);
         got.push_back({tag, kind, std::vector<uint8_t>(b, b + byteCount)});
     }
-    bool editsInProcess() const override { return inProcess; }
     int wanted;
-    bool inProcess;
     std::vector<Delivery> got;
 };
 
@@ -263,44 +263,83 @@ TEST(MidiLearn, ChannelModeMessagesAreNeverLearnt) {
     EXPECT_FALSE(rig.plugin.editorMessageCallback(midi_learn_command::kLearn, 2, two));
 }
 
-// With an editor of this very instrument the move goes to the editor to make
-// (it makes it as the user would); with an editor elsewhere the instrument
-// makes it and the editor only shows it.
-TEST(MidiLearn, AMoveIsTheEditorsToMakeOnlyWhenTheEditorIsInProcess) {
-    for (const bool inProcess : {true, false}) {
-        SCOPED_TRACE(inProcess ? "in process" : "elsewhere");
+// The instrument makes every learnt move itself, with an editor of this
+// very instrument, one elsewhere (the LV2 plug-in's stand-in) or none; an
+// editor is only shown the move.
+TEST(MidiLearn, TheInstrumentMakesTheMoveAndTheEditorOnlyShowsIt) {
+    enum class Editor { InProcess, Elsewhere, None };
+    for (const Editor kind : {Editor::InProcess, Editor::Elsewhere, Editor::None}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         PluginRig rig;
-        Recorder editor(tag::kMidiLearn, inProcess);
-        rig.plugin.attachEditor(&editor);
+        Recorder editor(tag::kMidiLearn);
+        EditorRecordQueue queue;
+        if (kind == Editor::InProcess) rig.plugin.attachEditor(&editor);
+        if (kind == Editor::Elsewhere) rig.plugin.attachEditor(&queue);
         rig.plugin.midiLearn().assign(71, param::kResonance);
         rig.plugin.idleCallback();
-        ASSERT_EQ(editor.got.size(), 1u);
-        EXPECT_EQ(editor.got[0].kind, midi_learn_record::kMapRecord);
-        std::array<int, MidiLearn::kControllers> map{};
-        int learning = 0;
-        ASSERT_TRUE(midi_learn_record::readMap(static_cast<int>(editor.got[0].bytes.size()),
-                                               editor.got[0].bytes.data(), map, learning));
-        EXPECT_EQ(map[71], param::kResonance);
-        EXPECT_EQ(map[70], MidiLearn::kNone);
-        EXPECT_EQ(learning, MidiLearn::kNone);
-
+        if (kind == Editor::InProcess) {
+            ASSERT_EQ(editor.got.size(), 1u);
+            EXPECT_EQ(editor.got[0].kind, midi_learn_record::kMapRecord);
+            std::array<int, MidiLearn::kControllers> map{};
+            int learning = 0;
+            ASSERT_TRUE(midi_learn_record::readMap(static_cast<int>(editor.got[0].bytes.size()),
+                                                   editor.got[0].bytes.data(), map, learning));
+            EXPECT_EQ(map[71], param::kResonance);
+            EXPECT_EQ(map[70], MidiLearn::kNone);
+            EXPECT_EQ(learning, MidiLearn::kNone);
+        }
         editor.got.clear();
-        const double before = rig.plugin.param(param::kResonance)->value();
+        EditorRecordQueue::Record r;
+        while (queue.take(r)) {
+        }
+
         rig.midi(0, 0xB0, 71, 100);
         rig.block();
         rig.plugin.idleCallback();
-        ASSERT_EQ(editor.got.size(), 1u);
-        EXPECT_EQ(editor.got[0].kind,
-                  inProcess ? midi_learn_record::kMoveRecord : midi_learn_record::kShowRecord);
-        EXPECT_EQ(editor.got[0].value(), param::kResonance * 256 + 100);
-        if (inProcess)
-            EXPECT_EQ(rig.plugin.param(param::kResonance)->value(), before);
-        else
-            EXPECT_EQ(rig.plugin.param(param::kResonance)->value(),
-                      atKnobPosition(param::kResonance, 100.0 / 127.0));
+        EXPECT_EQ(rig.plugin.param(param::kResonance)->value(),
+                  atKnobPosition(param::kResonance, 100.0 / 127.0));
+        std::vector<Delivery> shown = editor.got;
+        while (queue.take(r))
+            if (r.tag == tag::kMidiLearn)
+                shown.push_back({r.tag, r.kind,
+                                 std::vector<uint8_t>(r.bytes.begin(), r.bytes.begin() + r.size)});
+        if (kind == Editor::None) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, midi_learn_record::kShowRecord);
+        EXPECT_EQ(shown[0].value(), param::kResonance * 256 + 100);
     }
-    // The LV2 plug-in's stand-in editor is one that lives elsewhere.
-    EXPECT_FALSE(EditorRecordQueue{}.editsInProcess());
+}
+
+// A run of learnt moves is one gesture of the instrument's for that
+// parameter: open from the first move, closed by the idle call once the
+// controller has rested.
+TEST(MidiLearn, ARunOfMovesIsOneGestureThatEndsAfterARest) {
+    PluginRig rig;
+    rig.plugin.midiLearn().assign(74, param::kCutOff);
+    std::vector<bool> heard;
+    rig.plugin.instrumentGestures().setListener([&](bool begins) { heard.push_back(begins); });
+    for (const int value : {10, 20, 30}) {
+        rig.midi(0, 0xB0, 74, value);
+        rig.block();
+        rig.plugin.idleCallback();
+    }
+    const uint32_t state = rig.plugin.instrumentGestures().state(param::kCutOff);
+    EXPECT_EQ(state & InstrumentGestures::kOpen, InstrumentGestures::kOpen);
+    EXPECT_EQ(state / InstrumentGestures::kOneChange, 3u);
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rig.plugin.instrumentGestures().anyOpen() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        rig.plugin.idleCallback();
+    }
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.plugin.instrumentGestures().state(param::kCutOff) & InstrumentGestures::kOpen,
+              0u);
+    EXPECT_EQ(rig.plugin.instrumentGestures().state(param::kResonance), 0u);
 }
 
 // A plug-in's song keeps the pairings; a version 1 file (no pairings) still

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "CorvaneEditorFixture.h"
@@ -167,24 +168,19 @@ TEST_F(Feedback, TheInstrumentsOutputLightsTheMeter) {
 }
 
 // Right-click Cut off, "Learn MIDI CC", turn controller 74: the knob follows
-// as if dragged (one gesture, an edit the host hears, a step of undo); the
-// menu names the controller, and "Forget MIDI CC 74" drops it.
+// as if dragged (the instrument makes the moves, one gesture of its own that
+// ends after a rest, a step of undo; the editor only shows them and edits
+// nothing); the menu names the controller, and "Forget MIDI CC 74" drops it.
 TEST_F(Feedback, LearnMidiCcFromTheKnobsMenuThenTheControllerMovesTheKnob) {
-    EditHistory history(plugin);
-    std::vector<bool> gestures;
-    editor->setGestureListener([&](bool begins) {
-        gestures.push_back(begins);
-        if (begins)
-            history.beginGesture();
-        else
-            history.endGesture();
-    });
+    EditHistory history(plugin); // listens to the instrument's gestures
+    std::vector<bool> editorGestures;
+    editor->setGestureListener([&](bool begins) { editorGestures.push_back(begins); });
     EXPECT_EQ(knobMenu(param::kCutOff, 0), std::vector<std::string>{"Learn MIDI CC"});
-    gestures.clear();
+    editorGestures.clear();
     plugin.idleCallback();
     EXPECT_EQ(knobMenu(param::kCutOff, -1), std::vector<std::string>{"Cancel MIDI learn"});
     EXPECT_EQ(knobMenu(param::kTempo, -1), std::vector<std::string>{"Learn MIDI CC"});
-    gestures.clear();
+    editorGestures.clear();
     edits.clear();
 
     const double before = plugin.param(param::kCutOff)->value();
@@ -195,13 +191,17 @@ TEST_F(Feedback, LearnMidiCcFromTheKnobsMenuThenTheControllerMovesTheKnob) {
     }
     EXPECT_EQ(knob(param::kCutOff)->value(), 1.0);
     EXPECT_EQ(plugin.param(param::kCutOff)->normalized(), 1.0);
-    // (The first block's pattern record lights the pattern keys: edits of theirs.)
-    std::erase_if(edits, [](const Edit& e) { return e.param != param::kCutOff; });
-    ASSERT_EQ(edits.size(), 2u);
-    EXPECT_EQ(edits.back(), (Edit{param::kCutOff, 1.0}));
-    EXPECT_EQ(gestures, std::vector<bool>{true}) << "one gesture, still open";
-    editor->onIdle(Clock::now() + IGraphics::kWheelRest + 100ms);
-    EXPECT_EQ(gestures, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(edits.empty()) << "the editor only shows the moves";
+    EXPECT_TRUE(editorGestures.empty());
+    EXPECT_TRUE(plugin.instrumentGestures().anyOpen()) << "one gesture, still open";
+    EXPECT_TRUE(history.inGesture());
+    const auto deadline = Clock::now() + 30s;
+    while (plugin.instrumentGestures().anyOpen() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        plugin.idleCallback();
+    }
+    EXPECT_FALSE(history.inGesture());
+    EXPECT_EQ(history.undoCount(), 1u);
     EXPECT_EQ(history.undoLabel(), "Undo Cut off");
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(plugin.param(param::kCutOff)->value(), before);
@@ -210,16 +210,14 @@ TEST_F(Feedback, LearnMidiCcFromTheKnobsMenuThenTheControllerMovesTheKnob) {
               (std::vector<std::string>{"Learn MIDI CC", "Forget MIDI CC 74"}));
     plugin.idleCallback();
     EXPECT_EQ(knobMenu(param::kCutOff, -1), std::vector<std::string>{"Learn MIDI CC"});
-    edits.clear();
+    const double forgotten = plugin.param(param::kCutOff)->value();
     plugin.midiCallback(MidiMessage{0, 0xB0, 74, 3});
     blocks(1);
     plugin.idleCallback();
-    std::erase_if(edits, [](const Edit& e) { return e.param != param::kCutOff; });
-    EXPECT_TRUE(edits.empty()) << "forgotten";
+    EXPECT_EQ(plugin.param(param::kCutOff)->value(), forgotten) << "forgotten";
 }
 
-// Where the instrument made the move itself (an editor in another process),
-// the knob only shows it: no edit comes back from the editor.
+// A move the instrument made is only shown: no edit comes back from the editor.
 TEST_F(Feedback, AMoveTheInstrumentMadeIsOnlyShown) {
     const ValueRecord r = midi_learn_record::makeMove(tag::kMidiLearn, param::kDecay, 127);
     editor->deliverControlMessage(tag::kMidiLearn, midi_learn_record::kShowRecord,

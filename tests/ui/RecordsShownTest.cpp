@@ -1,16 +1,20 @@
 // What the instrument reports comes back to it as nothing: any sequence of
-// step, grid and pattern records shown in the editor produces no edit and no
-// command, whether the editor sits on the instrument itself or on the stand-in
-// of an editor in another process (the LV2 user interface).
+// the records it sends (steps, grids, patterns, the pattern keys' content
+// marks, the output meter, the MIDI learn pairings and a learnt controller's
+// moves) shown in the editor produces no edit and no command, whether the editor sits on the
+// instrument itself or on the stand-in of an editor in another process (the LV2 user interface).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
 #include "CorvaneEditorFixture.h"
 #include "CorvaneLayout.h"
 #include "EditorTags.h"
+#include "MidiLearn.h"
+#include "OutputPeak.h"
 #include "ParameterIds.h"
 #include "ParameterTable.h"
 #include "RemotePlugAPP.h"
@@ -19,31 +23,74 @@ namespace {
 
 struct Record {
     int tag;
+    int kind;
     std::vector<uint8_t> bytes;
 };
 
 // Step records (in and out of range), pattern records (in and out of range),
-// grids of random cells, and records cut short.
+// grids of random cells, the pattern keys' content marks, output peaks
+// (silent, loud, past full scale, not a number), MIDI learn pairings with a
+// knob waiting or not, a learnt controller's moves (of knobs and of what no
+// knob shows, of every record kind MIDI learn uses and some it does not), and
+// records cut short.
 std::vector<Record> randomRecords(unsigned seed, int count) {
     std::mt19937 random(seed);
     std::vector<Record> records;
+    const auto add = [&](int tag, int kind, const auto& r) {
+        records.push_back({tag, kind, {r.begin(), r.end()}});
+    };
     for (int i = 0; i < count; ++i) {
-        const int kind = static_cast<int>(random() % 4);
-        if (kind == 0 || kind == 1) {
-            const int tag = kind == 0 ? tag::kStepRecord : tag::kPatternRecord;
-            const auto value = static_cast<int32_t>(random() % 40) - 8;
-            const ValueRecord r = makeValueRecord(tag, value);
-            records.push_back({tag, {r.begin(), r.end()}});
-        } else if (kind == 2) {
+        switch (random() % 8) {
+        case 0:
+        case 1: {
+            const int tag = random() % 2 == 0 ? tag::kStepRecord : tag::kPatternRecord;
+            add(tag, 0, makeValueRecord(tag, static_cast<int32_t>(random() % 40) - 8));
+            break;
+        }
+        case 2: {
             GridCells cells{};
             for (auto& c : cells)
                 c = random() % 3 == 0;
-            const GridRecord r = makeGridRecord(tag::kGridRecord, cells);
-            records.push_back({tag::kGridRecord, {r.begin(), r.end()}});
-        } else {
-            const int tags[] = {tag::kStepRecord, tag::kPatternRecord, tag::kGridRecord};
-            const ValueRecord r = makeValueRecord(tags[random() % 3], 5);
-            records.push_back({tags[random() % 3], {r.begin(), r.begin() + random() % 16}});
+            add(tag::kGridRecord, 0, makeGridRecord(tag::kGridRecord, cells));
+            break;
+        }
+        case 3:
+            add(tag::kPatternContent, 0,
+                makeValueRecord(tag::kPatternContent, static_cast<int32_t>(random())));
+            break;
+        case 4: {
+            const double peaks[] = {0.0, 1.0e-6, 0.3, 1.0, 1.7, -0.5, std::nan("")};
+            add(tag::kOutputMeter, 0, makePeakRecord(tag::kOutputMeter, peaks[random() % 7]));
+            break;
+        }
+        case 5: {
+            MidiLearn learn;
+            for (int k = static_cast<int>(random() % 6); k > 0; --k)
+                learn.assign(static_cast<int>(random() % 120),
+                             param::kCutOff + static_cast<int>(random() % 12));
+            if (random() % 2 == 0) learn.learn(param::kDecay);
+            add(tag::kMidiLearn, midi_learn_record::kMapRecord,
+                midi_learn_record::makeMap(tag::kMidiLearn, learn));
+            break;
+        }
+        case 6: {
+            const int index = random() % 2 == 0 ? param::kCutOff + static_cast<int>(random() % 16)
+                                                : static_cast<int>(random() % param::kCount);
+            const int kinds[] = {midi_learn_record::kShowRecord, midi_learn_record::kShowRecord, 1,
+                                 3};
+            add(tag::kMidiLearn, kinds[random() % 4],
+                midi_learn_record::makeMove(tag::kMidiLearn, index,
+                                            static_cast<int>(random() % 128)));
+            break;
+        }
+        default: {
+            const int tags[] = {tag::kStepRecord,     tag::kPatternRecord, tag::kGridRecord,
+                                tag::kPatternContent, tag::kOutputMeter,   tag::kMidiLearn};
+            const int tag = tags[random() % 6];
+            const ValueRecord r = makeValueRecord(tag, 5);
+            records.push_back(
+                {tag, static_cast<int>(random() % 3), {r.begin(), r.begin() + random() % 16}});
+        }
         }
     }
     return records;
@@ -51,7 +98,8 @@ std::vector<Record> randomRecords(unsigned seed, int count) {
 
 void deliver(IGraphics& editor, const std::vector<Record>& records) {
     for (const Record& r : records)
-        editor.deliverControlMessage(r.tag, 0, static_cast<int>(r.bytes.size()), r.bytes.data());
+        editor.deliverControlMessage(r.tag, r.kind, static_cast<int>(r.bytes.size()),
+                                     r.bytes.data());
 }
 
 using RecordsShown = CorvaneEditor;

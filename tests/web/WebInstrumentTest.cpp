@@ -168,6 +168,34 @@ TEST(WebInstrument, GesturesAndLoadedStatesAreUndoSteps) {
     EXPECT_FALSE(instrument.history().canUndo());
 }
 
+// A learnt controller's run of moves from the page's MIDI is one undo step,
+// closed once the controller has rested half a second of audio.
+TEST(WebInstrument, ARunOfALearntControllersMovesIsOneUndoStep) {
+    WebInstrument instrument(48000.0);
+    ASSERT_TRUE(instrument.plugin().midiLearn().assign(74, param::kCutOff));
+    std::vector<float> l(1024), r(1024);
+    instrument.render(l.data(), r.data(), 1024);
+    const std::string start = instrument.saveState();
+    for (const uint8_t value : {40, 80, 127}) {
+        instrument.takeMidi(0xB0, 74, value);
+        instrument.render(l.data(), r.data(), 1024);
+        instrument.render(l.data(), r.data(), 1024);
+    }
+    EXPECT_EQ(instrument.plugin().param(param::kCutOff)->normalized(), 1.0);
+    EXPECT_TRUE(instrument.history().inGesture());
+    int blocks = 0;
+    for (; instrument.history().inGesture() && blocks < 100; ++blocks)
+        instrument.render(l.data(), r.data(), 1024);
+    // 24 blocks of 1024 frames at 48 kHz are 0.51 s (the idle call comes every 20 ms).
+    EXPECT_GE(blocks, 22);
+    EXPECT_LE(blocks, 25);
+    ASSERT_FALSE(instrument.history().inGesture());
+    EXPECT_EQ(instrument.history().undoCount(), 1u);
+    EXPECT_EQ(instrument.history().undoLabel(), "Undo Cut off");
+    ASSERT_TRUE(instrument.undo());
+    EXPECT_EQ(instrument.saveState(), start);
+}
+
 // The editor's first values are the instrument's, with the selection mirrored.
 TEST(WebInstrument, ValuesForTheEditorAreEveryParameter) {
     WebInstrument instrument(44100.0);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClapTestHost.h"
@@ -311,3 +313,43 @@ TEST_F(ClapPlugin, ListsTheAutomatableParametersWithStableIdsAndFlushesWhileInac
 }
 
 } // namespace
+
+// With no editor open, a learnt controller's run of moves still reaches the
+// host as one gesture: begin, the values, and the end once the controller
+// has rested.
+TEST_F(ClapPlugin, TheHostHearsALearntControllersMovesAsOneGestureWithTheEditorClosed) {
+    Corvane learnt;
+    learnt.parameterReset();
+    ASSERT_TRUE(learnt.midiLearn().assign(74, param::kCutOff));
+    ASSERT_TRUE(host.loadState(learnt.saveState()));
+    ASSERT_TRUE(host.activate(48000.0));
+    std::vector<float> left, right;
+    const auto cutoff = static_cast<clap_id>(param::kCutOff);
+    for (const uint8_t value : {64, 127}) {
+        ASSERT_TRUE(
+            host.process(1024, {ClapTestHost::midi(0, 0xB0, 74, value)}, nullptr, left, right));
+        host.serviceCallbacks();
+    }
+    // Blocks go on until the controller's rest ends the gesture.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto ended = [&] {
+        return !host.output().empty() && host.output().back().type == CLAP_EVENT_PARAM_GESTURE_END;
+    };
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(host.process(1024, {}, nullptr, left, right));
+        host.serviceCallbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    double after = 0.0;
+    ASSERT_TRUE(host.params()->get_value(host.plugin(), cutoff, &after));
+    EXPECT_EQ(after, 2394.0) << "the controller's top is the knob's";
+    std::vector<ClapTestHost::OutputEvent> heard = host.output();
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard.front(),
+              (ClapTestHost::OutputEvent{CLAP_EVENT_PARAM_GESTURE_BEGIN, cutoff, 0.0}));
+    EXPECT_EQ(heard.back(), (ClapTestHost::OutputEvent{CLAP_EVENT_PARAM_GESTURE_END, cutoff, 0.0}));
+    EXPECT_EQ(heard[heard.size() - 2],
+              (ClapTestHost::OutputEvent{CLAP_EVENT_PARAM_VALUE, cutoff, after}));
+    for (std::size_t i = 1; i + 1 < heard.size(); ++i)
+        EXPECT_EQ(heard[i].type, CLAP_EVENT_PARAM_VALUE) << i;
+}

@@ -319,7 +319,8 @@ TEST_F(Vst3Plugin, ListsTheAutomatableParametersWithTheClapIdsTitlesUnitsStepsAn
 
 // A song whose Cut off learnt controller 74: the host passes the controller
 // as its mapped parameter, and the knob follows it (applied by the
-// instrument's idle call on the plug-in's service thread, no window open).
+// instrument's idle call on the plug-in's service thread, no window open),
+// and the host hears the knob's new value as an output parameter change.
 TEST_F(Vst3Plugin, ALearntControllerReachesItsKnobThroughItsMappedParameter) {
     Corvane song;
     song.parameterReset();
@@ -339,10 +340,14 @@ TEST_F(Vst3Plugin, ALearntControllerReachesItsKnobThroughItsMappedParameter) {
         std::string reason;
         ASSERT_TRUE(copy.loadState(state, reason)) << reason;
         cutoff = copy.param(param::kCutOff)->value();
-        if (cutoff == 2394.0) break;
+        if (cutoff == 2394.0 && !host.outputPoints().empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(cutoff, 2394.0) << "the controller's top is the knob's";
+    ASSERT_EQ(host.outputPoints().size(), 1u);
+    EXPECT_EQ(host.outputPoints()[0].id, static_cast<v3_param_id>(param::kCutOff));
+    EXPECT_EQ(host.outputPoints()[0].normalized, 1.0);
+    EXPECT_EQ(host.outputPoints()[0].frame, 63);
 }
 
 TEST_F(Vst3Plugin, MapsControllers0To120And123AndDescribesItsBusesAndLatency) {

@@ -127,7 +127,12 @@ const v3_param_value_queue_cpp Queue::kTable = {
             *value = points[static_cast<std::size_t>(at)].second;
             return V3_OK;
         },
-        [](void*, int32_t, double, int32_t*) -> v3_result { return vst3::kNotImplemented; },
+        [](void* self, int32_t offset, double value, int32_t* at) -> v3_result {
+            auto& points = vst3::self<Queue>(self).points;
+            if (at != nullptr) *at = static_cast<int32_t>(points.size());
+            points.emplace_back(offset, value);
+            return V3_OK;
+        },
     },
 };
 
@@ -144,18 +149,23 @@ public:
                    : vst3::kNoInterface;
     }
     v3_param_changes** changes() { return reinterpret_cast<v3_param_changes**>(&face_); }
-    void add(v3_param_id id, int32_t frame, double value) {
+    Queue* queueOf(v3_param_id id) {
         auto at =
             std::find_if(queues_.begin(), queues_.end(), [&](Queue* q) { return ids_[q] == id; });
-        Queue* q = nullptr;
-        if (at == queues_.end()) {
-            q = new Queue(id);
-            ids_[q] = id;
-            queues_.push_back(q);
-        } else {
-            q = *at;
-        }
-        q->points.emplace_back(frame, value);
+        if (at != queues_.end()) return *at;
+        Queue* q = new Queue(id);
+        ids_[q] = id;
+        queues_.push_back(q);
+        return q;
+    }
+    void add(v3_param_id id, int32_t frame, double value) {
+        queueOf(id)->points.emplace_back(frame, value);
+    }
+    // Every point of every queue, queue by queue.
+    template <class Take> void forEachPoint(Take&& take) {
+        for (Queue* q : queues_)
+            for (const auto& [frame, value] : q->points)
+                take(ids_[q], frame, value);
     }
 
 private:
@@ -174,7 +184,16 @@ const v3_param_changes_cpp Changes::kTable = {
             if (at < 0 || static_cast<std::size_t>(at) >= queues.size()) return nullptr;
             return queues[static_cast<std::size_t>(at)]->queue();
         },
-        [](void*, v3_param_id*, int32_t*) -> v3_param_value_queue** { return nullptr; },
+        [](void* self, v3_param_id* id, int32_t* at) -> v3_param_value_queue** {
+            if (id == nullptr) return nullptr;
+            auto& changes = vst3::self<Changes>(self);
+            Queue* q = changes.queueOf(*id);
+            if (at != nullptr)
+                *at = static_cast<int32_t>(
+                    std::find(changes.queues_.begin(), changes.queues_.end(), q) -
+                    changes.queues_.begin());
+            return q->queue();
+        },
     },
 };
 
@@ -473,9 +492,14 @@ bool Vst3TestHost::process(int32_t frames, const std::vector<Note>& notes,
     data.num_output_buses = 1;
     data.outputs = &output;
     data.input_params = changes.changes();
+    Changes outputChanges;
+    data.output_params = outputChanges.changes();
     data.input_events = events.list();
     data.ctx = const_cast<v3_process_context*>(context);
     const bool ok = methods(processor_).process(processor_, &data) == V3_OK;
+    outputChanges.forEachPoint([this](v3_param_id id, int32_t frame, double value) {
+        outputPoints_.push_back({frame, id, value});
+    });
     if (doublePrecision_)
         for (int32_t i = 0; i < frames; ++i) {
             left[at + static_cast<std::size_t>(i)] =

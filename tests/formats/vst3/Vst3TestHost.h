@@ -63,6 +63,8 @@ public:
     void runLoopOnce(bool readable);
     std::size_t timerCount() const;
     std::size_t handlerCount() const;
+    // The output parameter changes the processor gave in its process calls so far.
+    const std::vector<Point>& outputPoints() const { return outputPoints_; }
     const std::vector<Edit>& edits() const { return edits_; }
     void clearEdits() { edits_.clear(); }
 
@@ -78,6 +80,7 @@ private:
     v3_connection_point** controllerPoint_ = nullptr;
     Impl* impl_ = nullptr;
     std::vector<Edit> edits_;
+    std::vector<Point> outputPoints_;
     bool active_ = false;
     bool doublePrecision_ = false;
     double rate_ = 44100.0;
