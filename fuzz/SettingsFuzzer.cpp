@@ -45,6 +45,7 @@ void checkRecord(const HostSettings& s) {
     checkText("outdev", s.outputDevice);
     checkText("midi indev", s.midiInput);
     checkText("midi outdev", s.midiOutput);
+    checkText("midi learn", s.midiLearn);
 }
 
 } // namespace
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A carriage return inside a name is written as a blank (values are one
     // line); everything else must come back exactly.
     HostSettings expected = first;
-    for (std::string* text :
-         {&expected.inputDevice, &expected.outputDevice, &expected.midiInput, &expected.midiOutput})
+    for (std::string* text : {&expected.inputDevice, &expected.outputDevice, &expected.midiInput,
+                              &expected.midiOutput, &expected.midiLearn})
         for (char& c : *text)
             if (c == '\r') c = ' ';
     const std::string written = settings_file::format(first);
