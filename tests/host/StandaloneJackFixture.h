@@ -1,5 +1,6 @@
 #pragma once
 
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
 #include <chrono>
@@ -28,6 +29,18 @@ inline bool waitForJack(const std::string& server, std::chrono::milliseconds tim
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// Whether the ALSA sequencer opens here: then corvane's MIDI goes through it,
+// not through JACK MIDI.
+inline void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+inline bool alsaSequencerOpens() {
+    snd_lib_error_set_handler(&ignoreAlsa);
+    snd_seq_t* seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
+    snd_seq_close(seq);
+    return true;
 }
 
 // The whole program against a JACK server of its own with the dummy driver

@@ -12,20 +12,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-bool alsaSequencerOpens() {
-    snd_lib_error_set_handler(&ignoreAlsa);
-    snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
-    snd_seq_close(seq);
-    return true;
-}
-
-} // namespace
-
 // The whole program against a JACK server with the dummy driver: the default
 // pattern sounds, a MIDI note plays in "Midi Play", the settings hold the
 // resolved devices, a second start leaves, closing the window ends cleanly.

@@ -8,20 +8,11 @@
 #include <thread>
 
 #include "StandaloneJackFixture.h"
+#include "StepTraceLog.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-bool alsaSequencerOpens() {
-    snd_lib_error_set_handler(&ignoreAlsa);
-    snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
-    snd_seq_close(seq);
-    return true;
-}
 
 // A JACK MIDI sender of clock, each message written on its exact frame: clock
 // at 120 bpm (1000 frames apart at 48 kHz) from the start, Start when asked,
@@ -89,25 +80,6 @@ private:
     bool started_ = false;
     int clocks_ = 0;
 };
-
-struct TracedStep {
-    int step = 0;
-    long long frame = -1;
-};
-
-std::vector<TracedStep> tracedSteps(const std::filesystem::path& log) {
-    std::ifstream in(log);
-    std::vector<TracedStep> out;
-    std::string text;
-    while (std::getline(in, text)) {
-        TracedStep s;
-        if (std::sscanf(text.c_str(), "Corvane: step %d at transport frame %lld", &s.step,
-                        &s.frame) == 2 ||
-            std::sscanf(text.c_str(), "Corvane: step %d at no transport frame", &s.step) == 1)
-            out.push_back(s);
-    }
-    return out;
-}
 
 } // namespace
 

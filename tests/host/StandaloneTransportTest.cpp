@@ -10,6 +10,7 @@
 
 #include "../formats/common/HostTransportModel.h"
 #include "StandaloneJackFixture.h"
+#include "StepTraceLog.h"
 #include "TimebaseReading.h"
 
 using namespace std::chrono_literals;
@@ -95,27 +96,6 @@ private:
     std::vector<int64_t> xruns_;
 };
 
-struct TracedStep {
-    int step = 0;
-    int64_t frame = 0;
-};
-
-std::vector<TracedStep> tracedSteps(const std::filesystem::path& log) {
-    std::ifstream in(log);
-    std::vector<TracedStep> out;
-    std::string text;
-    while (std::getline(in, text)) {
-        TracedStep s;
-        long long frame = 0;
-        if (std::sscanf(text.c_str(), "Corvane: step %d at transport frame %lld", &s.step,
-                        &frame) == 2) {
-            s.frame = frame;
-            out.push_back(s);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 // The whole program in "Host Sync" under JACK with a timebase master: its
@@ -133,7 +113,7 @@ protected:
     bool waitForStepAt(int64_t frame, std::chrono::seconds timeout) {
         return waitUntil(
             [&] {
-                const auto steps = tracedSteps(root_ / "corvane.log");
+                const auto steps = framedSteps(root_ / "corvane.log");
                 return !steps.empty() && steps.back().frame >= frame;
             },
             timeout);
@@ -180,7 +160,7 @@ TEST_F(StandaloneWithTransport,
     ASSERT_TRUE(waitForStepAt(locateFrame + 96000, 60s)) << "no step after the locate";
     jack_transport_stop(master_->client());
 
-    const auto steps = tracedSteps(root_ / "corvane.log");
+    const auto steps = framedSteps(root_ / "corvane.log");
     // Before and after the locate, judged against the master's own lines.
     std::vector<TracedStep> first, second;
     for (const TracedStep& s : steps)
