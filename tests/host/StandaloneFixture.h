@@ -139,6 +139,18 @@ protected:
             std::chrono::seconds(20));
     }
 
+    // Clicks "Host Sync" (the second mode button) and waits until the window
+    // shows it lit. False when the window did not show it within the
+    // generous time.
+    bool switchToHostSync(const XSession::Window& window) {
+        const Area hostSync = editorArea(window, 412, 790, 102, 42);
+        const auto before = capture(hostSync);
+        if (xdotool({"mousemove", "--sync", std::to_string(hostSync.x + 51),
+                     std::to_string(hostSync.y + 21), "click", "1"}) != 0)
+            return false;
+        return waitUntil([&] { return capture(hostSync) != before; }, std::chrono::seconds(20));
+    }
+
     std::filesystem::path root_;
     std::string display_;
     std::unique_ptr<ChildProcess> xvfb_;

@@ -111,16 +111,31 @@ TEST_F(StandaloneWithMidiClock, HostSyncPlaysOneStepOnEachSixteenthOfTheClock) {
     ASSERT_TRUE(waitUntil([&] { return sender_->connected(); }, 30s))
         << "corvane did not open the clock's port";
 
-    // "Host Sync" (the second mode button), waited for on screen: the
-    // default pattern stops, as the clock stands.
-    const Area hostSync = editorArea(*window, 412, 790, 102, 42);
-    const auto before = capture(hostSync);
-    ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(hostSync.x + 51),
-                       std::to_string(hostSync.y + 21), "click", "1"}),
-              0);
-    ASSERT_TRUE(waitUntil([&] { return capture(hostSync) != before; }, 20s));
-    std::this_thread::sleep_for(300ms); // the pattern's last steps out of the trace
-    const std::size_t beforeStart = tracedSteps(root_ / "corvane.log").size();
+    // How many steps the trace holds once it has stood still for `still`
+    // (0 when it never did within the generous time).
+    const auto settledSteps = [&](std::chrono::milliseconds still) -> std::size_t {
+        std::size_t count = tracedSteps(root_ / "corvane.log").size();
+        auto lastChange = std::chrono::steady_clock::now();
+        const bool settled = waitUntil(
+            [&] {
+                const std::size_t n = tracedSteps(root_ / "corvane.log").size();
+                const auto now = std::chrono::steady_clock::now();
+                if (n != count) {
+                    count = n;
+                    lastChange = now;
+                }
+                return now - lastChange >= still;
+            },
+            30s);
+        return settled ? count : 0;
+    };
+
+    // "Host Sync", waited for on screen: the default pattern stops, as the
+    // clock stands. Its last steps reach the trace a little later: the count
+    // is taken once the trace stands still for longer than a step lasts.
+    ASSERT_TRUE(switchToHostSync(*window));
+    const std::size_t beforeStart = settledSteps(300ms);
+    ASSERT_GT(beforeStart, 0u) << "the trace did not stand still after Host Sync";
 
     sender_->start();
     ASSERT_TRUE(waitUntil([&] { return sender_->stopped(); }, 60s)) << "the sender never stopped";
@@ -131,7 +146,7 @@ TEST_F(StandaloneWithMidiClock, HostSyncPlaysOneStepOnEachSixteenthOfTheClock) {
                    beforeStart + ClockSender::kSixteenths;
         },
         30s));
-    std::this_thread::sleep_for(500ms); // and nothing more comes
+    settledSteps(500ms); // and nothing more comes
     const auto all = tracedSteps(root_ / "corvane.log");
     const std::vector<TracedStep> run(all.begin() + static_cast<long>(beforeStart), all.end());
     ASSERT_EQ(run.size(), static_cast<std::size_t>(ClockSender::kSixteenths));

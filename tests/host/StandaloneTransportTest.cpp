@@ -142,14 +142,8 @@ TEST_F(StandaloneWithTransport,
     ASSERT_TRUE(waitUntil([&] { return master_->clientListed("Corvane transport"); }, 30s))
         << "Corvane opened no transport client";
 
-    // "Host Sync" (the second mode button, 102 x 42 from x = 412 at y = 790),
-    // waited for on screen.
-    const Area hostSync = editorArea(*window, 412, 790, 102, 42);
-    const auto before = capture(hostSync);
-    ASSERT_EQ(xdotool({"mousemove", "--sync", std::to_string(hostSync.x + 51),
-                       std::to_string(hostSync.y + 21), "click", "1"}),
-              0);
-    ASSERT_TRUE(waitUntil([&] { return capture(hostSync) != before; }, 20s));
+    // "Host Sync", waited for on screen.
+    ASSERT_TRUE(switchToHostSync(*window));
 
     // Rolling from the song's start over the tempo change, then a locate.
     jack_transport_start(master_->client());
