@@ -126,6 +126,17 @@ async function waitForState(page, test, what) {
   }
   return text;
 }
+// Reads `read()` until `done(value)` holds or the deadline passes, and gives
+// the last value either way (the check then judges it).
+async function pollUntil(read, done, ms = kDeadline) {
+  const deadline = Date.now() + ms;
+  let value = await read();
+  while (!done(value) && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 50));
+    value = await read();
+  }
+  return value;
+}
 // Waits until the live output is quiet (peak below 1e-3 over 100 ms) or sounds (above 0.01).
 async function waitForLevel(page, want) {
   return page.evaluate(async (wanted, deadline) => {
@@ -155,9 +166,9 @@ try {
   let page = await openPage();
   // The editor shows the instrument's values (the worklet runs, the audio context waits for a click).
   await page.waitForSelector('html[data-instrument]', { timeout: kDeadline });
-  await new Promise((r) => setTimeout(r, 100)); // the records of the first idle calls, if any
   const golden = fs.readFileSync(path.join(sourceDir, 'tests/ui/golden/editor-default.png')).toString('base64');
-  const picture = await page.evaluate(async (png) => {
+  // Judged once the records of the first idle calls, if any, are drawn.
+  const picture = await pollUntil(() => page.evaluate(async (png) => {
     const blob = await (await fetch(`data:image/png;base64,${png}`)).blob();
     const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const c = new OffscreenCanvas(bitmap.width, bitmap.height);
@@ -175,7 +186,7 @@ try {
         box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y); box[2] = Math.max(box[2], x); box[3] = Math.max(box[3], y);
       }
     return { contextState: window.corvanePage.context.state, differing, box: differing ? `differences in x ${box[0]}..${box[2]}, y ${box[1]}..${box[3]}` : '', size: `${canvas.width}x${canvas.height}`, golden: `${c.width}x${c.height}`, startShown: !document.getElementById('start').hidden };
-  }, golden);
+  }, golden), (p) => p.differing === 0, 10000);
   report('canvas equals the headless editor render (editor-default.png)',
     picture.differing === 0 && picture.size === picture.golden, `${picture.differing} differing pixels, ${picture.size}${picture.box ? ', ' + picture.box : ''}, audio ${picture.contextState}`);
   const defaultGrid = await page.evaluate(gridPixels);
@@ -277,16 +288,19 @@ try {
   await page.mouse.down();
   await page.mouse.move(box.x + 122, box.y + 197, { steps: 5 });
   const dragged = await waitForState(page, (t) => JSON.parse(t).parameters.Tempo !== JSON.parse(first).parameters.Tempo, 'tempo change by a drag');
-  await new Promise((r) => setTimeout(r, 100)); // the 20 ms tick has drawn the readout
-  const during = await pixelsAround();
+  // Changed pixels outside the knob's own square (35..210, 130..305) are the
+  // readout's, drawn by the editor's next 20 ms tick.
+  const outsideKnob = (during) => {
+    let outside = 0;
+    for (let y = 0; y < 840; ++y) for (let x = 0; x < 1130; ++x) {
+      const i = (y * 1130 + x) * 4;
+      const inKnob = x >= 35 && x < 210 && y >= 130 && y < 305;
+      if (!inKnob && (before[i] !== during[i] || before[i + 1] !== during[i + 1] || before[i + 2] !== during[i + 2])) ++outside;
+    }
+    return outside;
+  };
+  const outside = outsideKnob(await pollUntil(pixelsAround, (during) => outsideKnob(during) > 200, 10000));
   await page.mouse.up();
-  // Changed pixels outside the knob's own square (35..210, 130..305) are the readout's.
-  let outside = 0;
-  for (let y = 0; y < 840; ++y) for (let x = 0; x < 1130; ++x) {
-    const i = (y * 1130 + x) * 4;
-    const inKnob = x >= 35 && x < 210 && y >= 130 && y < 305;
-    if (!inKnob && (before[i] !== during[i] || before[i + 1] !== during[i + 1] || before[i + 2] !== during[i + 2])) ++outside;
-  }
   report('a knob drag changes the tempo and shows its readout', outside > 200,
     `Tempo ${JSON.parse(dragged).parameters.Tempo}, ${outside} pixels changed beside the knob`);
 
@@ -415,8 +429,7 @@ try {
 
   page = await openPage(link);
   await page.waitForSelector('html[data-instrument]', { timeout: kDeadline });
-  await new Promise((r) => setTimeout(r, 100));
-  const gridOfLink = await page.evaluate(gridPixels);
+  const gridOfLink = await pollUntil(() => page.evaluate(gridPixels), (grid) => grid !== defaultGrid, 10000);
   report('before the first click the editor already shows the link\'s song (its grid differs from the defaults\')',
     gridOfLink !== defaultGrid);
   await startAudio(page);
