@@ -23,7 +23,15 @@
 namespace {
 
 constexpr int kMaxBytes = 1024;
-constexpr int kMaxSteps = 400; // keeps one execution short
+// An input's cost grows with its steps, and a grown corpus holds mostly
+// inputs at the limit: 400 steps ran about 650 inputs a CPU second from a
+// corpus grown for 72 CPU minutes, 128 about 1 200 (docs/reliability.md).
+// A control's state takes a handful of steps to reach; 128 still chain many
+// gestures, messages and idle runs.
+constexpr int kMaxSteps = 128;
+// The records a block posts (step, pattern, meter) do not depend on its
+// length, while its cost is the voice's per-sample path: blocks are short.
+constexpr int kBlockFrames = 16;
 
 [[noreturn]] void fail(const char* what, double detail) {
     std::fprintf(stderr, "editor fuzzer: %s (%.17g)\n", what, detail);
@@ -192,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FuzzedDataProvider in(data, size);
     std::vector<uint8_t> buffer;
-    std::vector<double> left(64), right(64);
+    std::vector<double> left(kBlockFrames), right(kBlockFrames);
     double* outputs[2] = {left.data(), right.data()};
 
     for (int step = 0; step < kMaxSteps && in.remaining_bytes() > 0; ++step) {
@@ -208,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: // the instrument's own records: a block posts, the idle run delivers
             if (in.ConsumeBool())
                 plugin.midiCallback(MidiMessage{0, 0x90, in.ConsumeIntegral<uint8_t>(), 100});
-            plugin.blockCallback(nullptr, outputs, 64);
+            plugin.blockCallback(nullptr, outputs, kBlockFrames);
             plugin.idleCallback();
             break;
         default:
