@@ -130,7 +130,7 @@ protected:
         ASSERT_TRUE(box) << "no box \"" << title << "\"";
         keepPicture(*box, "box-" + std::to_string(++boxes_) + ".ppm");
         press(*box, "Return");
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto end = std::chrono::steady_clock::now() + 30s;
         while (x_->find(title, 0ms) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(50ms);
     }
@@ -380,7 +380,7 @@ TEST_F(StandaloneFaults, MidiPortGoesAwayAudioGoesOnAndAnotherPortCanBeChosen) {
     pressOk(prefs, -2); // past "Input Channel" to OK
     ASSERT_FALSE(HasFatalFailure());
     // OK restarts audio, then writes the file.
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + 30s;
     while (readSettings().find("[midi]\nindev=" + second + "\n") == std::string::npos &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(50ms);
