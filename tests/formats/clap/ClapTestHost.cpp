@@ -2,42 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace {
-
-// The plug-in file as a loaded module: a shared object here, a DLL on Windows.
-void* openModule(const std::string& path, std::string& error) {
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) error = "LoadLibrary failed, error " + std::to_string(GetLastError());
-    return reinterpret_cast<void*>(module);
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) error = dlerror();
-    return module;
-#endif
-}
-
-void* moduleSymbol(void* module, const char* name) {
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-#else
-    return dlsym(module, name);
-#endif
-}
-
-void closeModule(void* module) {
-#ifdef _WIN32
-    FreeLibrary(static_cast<HMODULE>(module));
-#else
-    dlclose(module);
-#endif
-}
 
 struct EventList {
     const std::vector<ClapTestHost::Event>* events;
@@ -153,13 +119,11 @@ ClapTestHost::~ClapTestHost() {
         plugin_->destroy(plugin_);
     }
     if (entry_ != nullptr) entry_->deinit();
-    if (module_ != nullptr) closeModule(module_);
 }
 
 bool ClapTestHost::load(const std::string& path, std::string& error) {
-    module_ = openModule(path, error);
-    if (module_ == nullptr) return false;
-    entry_ = static_cast<const clap_plugin_entry_t*>(moduleSymbol(module_, "clap_entry"));
+    if (!module_.open(path, error)) return false;
+    entry_ = module_.symbol<const clap_plugin_entry_t*>("clap_entry");
     if (entry_ == nullptr || !entry_->init(path.c_str())) {
         error = "no clap_entry, or its init failed";
         entry_ = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClapApi.h"
+#include "LoadedModule.h"
 
 // A minimal CLAP host for the tests: loads a .clap file, creates the plug-in
 // and hands it events, transport and buffers as a host would.
@@ -64,7 +65,7 @@ public:
     bool flushRequested() const { return flushRequested_; }
 
 private:
-    void* module_ = nullptr;
+    LoadedModule module_; // first: closed after the plug-in and the entry are let go
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;
