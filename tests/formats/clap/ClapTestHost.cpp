@@ -112,6 +112,31 @@ const clap_host_params_t ClapTestHost::kParams = {
     [](const clap_host_t* h) { hostOf(h)->flushRequested_ = true; },
 };
 
+std::vector<ClapTestHost::Event> ClapTestHost::eventsOf(const Call& call) {
+    std::vector<Event> events;
+    std::size_t n = 0, c = 0;
+    while (n < call.notes.size() || c < call.changes.size()) {
+        if (c < call.changes.size() &&
+            (n == call.notes.size() || call.changes[c].frame <= call.notes[n].frame)) {
+            const ParamChange& change = call.changes[c++];
+            events.push_back(paramValue(static_cast<uint32_t>(change.frame - call.start),
+                                        static_cast<clap_id>(change.index), change.value));
+            continue;
+        }
+        const Note& note = call.notes[n++];
+        const auto at = static_cast<uint32_t>(note.frame - call.start);
+        if (note.midiDialect)
+            events.push_back(midi(at, note.velocity > 0 ? 0x90 : 0x80,
+                                  static_cast<uint8_t>(note.key),
+                                  static_cast<uint8_t>(note.velocity)));
+        else if (note.velocity > 0)
+            events.push_back(noteOn(at, note.key, note.velocity / 127.0));
+        else
+            events.push_back(noteOff(at, note.key));
+    }
+    return events;
+}
+
 ClapTestHost::~ClapTestHost() {
     if (plugin_ != nullptr) {
         if (processing_) plugin_->stop_processing(plugin_);

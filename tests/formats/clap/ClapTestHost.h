@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CallSchedule.h"
 #include "ClapApi.h"
 #include "LoadedModule.h"
 
@@ -25,6 +26,10 @@ public:
     static Event noteOff(uint32_t frame, int key);
     static Event midi(uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2);
     static Event paramValue(uint32_t frame, clap_id id, double value);
+    // The call's notes (in their dialect) and parameter changes as the events
+    // of its process call, timed from the call's start; a change comes first
+    // at a shared frame, as corvane-render applies them before the block's MIDI.
+    static std::vector<Event> eventsOf(const Call& call);
 
     ClapTestHost() = default;
     ~ClapTestHost();
