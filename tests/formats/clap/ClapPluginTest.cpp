@@ -179,11 +179,7 @@ TEST_F(ClapPlugin, RefusesAMalformedStateAndKeepsItsOwn) {
     host.flushParams({ClapTestHost::paramValue(0, param::kCutOff, 777.0)});
     std::string before;
     ASSERT_TRUE(host.saveState(before));
-    const std::vector<std::string> damaged = {
-        "", "not a state", before.substr(0, before.size() / 2),
-        std::string(before).replace(before.find("Corvane"), 7, "Forvane"),
-        std::string(100000, '{')};
-    for (const auto& bytes : damaged) {
+    for (const std::string& bytes : damagedStates(before)) {
         EXPECT_FALSE(host.loadState(bytes)) << bytes.substr(0, 40);
         std::string after;
         ASSERT_TRUE(host.saveState(after));

@@ -45,6 +45,12 @@ std::string stateWith(const std::vector<std::pair<int, double>>& settings) {
     return c.saveState();
 }
 
+std::vector<std::string> damagedStates(const std::string& good) {
+    return {"", "not a state", good.substr(0, good.size() / 2),
+            std::string(good).replace(good.find("Corvane"), 7, "Forvane"),
+            std::string(100000, '{')};
+}
+
 int64_t mismatches(const std::vector<float>& left, const std::vector<float>& right,
                    const StereoSignal& reference, int64_t frames, int64_t& firstMismatch) {
     int64_t count = 0;

@@ -27,6 +27,11 @@ void expectPlayedLikeTheRenderer(const std::vector<float>& left, const std::vect
 // (index, plain value).
 std::string stateWith(const std::vector<std::pair<int, double>>& settings);
 
+// Damaged copies of a saved state a plug-in must refuse while keeping its
+// own: empty, not a state, cut in half, another instrument's name, and an
+// endless nesting of brackets.
+std::vector<std::string> damagedStates(const std::string& good);
+
 // Counts frames where the plug-in's output, a block late, differs from the
 // reference (converted to the plug-in's 32-bit samples).
 int64_t mismatches(const std::vector<float>& left, const std::vector<float>& right,
