@@ -10,10 +10,10 @@
 #include "HostSyncReference.h"
 
 // What corvane-clap-play and corvane-vst3-play share: their command line,
-// the fixed scene they play and the WAV file they write. Each tool loads its
-// own format's plug-in and turns the scene's calls into that format's calls;
-// the same scene through both formats, and through the Windows build, must
-// play alike.
+// their flow, the fixed scene they play and the WAV file they write. Each
+// tool gives its own format's host and calls (playToolMain's Format); the
+// same scene through both formats, and through the Windows build, must play
+// alike.
 
 struct PlayArguments {
     std::string plugin; // the plug-in file or bundle
@@ -58,3 +58,33 @@ PlayScene playScene(double rate);
 using PlayCall = std::function<bool(const Call&, std::vector<float>&, std::vector<float>&)>;
 int playIntoFile(const char* tool, const PlayScene& scene, double rate, const std::string& path,
                  const PlayCall& play);
+
+// A tool's main: reads the arguments, loads the plug-in into a
+// Format::Host, then shows its editor (Windows, --gui) or gives it the
+// scene's settings, activates it at the rate and plays the scene into the
+// WAV file. Format holds the tool's names and its format's calls:
+//   using Host;  static constexpr const char* kTool, * kPluginWord;
+//   static bool applySettings(Host&, const PlayScene&);
+//   static bool process(Host&, const PlayScene&, double rate, const Call&,
+//                       std::vector<float>& left, std::vector<float>& right);
+//   static int showEditor(Host&, double seconds);  (Windows only)
+template <class Format> int playToolMain(int argc, char** argv) {
+    const char* tool = Format::kTool;
+    PlayArguments args;
+    if (const int status = readPlayArguments(tool, Format::kPluginWord, argc, argv, args))
+        return status;
+    typename Format::Host host;
+    std::string error;
+    if (!host.load(args.plugin, error)) return playFailed(tool, args.plugin + ": " + error);
+#ifdef _WIN32
+    if (args.gui) return Format::showEditor(host, args.guiSeconds);
+#endif
+    const PlayScene scene = playScene(args.rate);
+    if (!Format::applySettings(host, scene))
+        return playFailed(tool, "the plug-in refused the settings");
+    if (!host.activate(args.rate)) return playFailed(tool, "the plug-in did not activate");
+    return playIntoFile(tool, scene, args.rate, args.output,
+                        [&](const Call& call, std::vector<float>& left, std::vector<float>& right) {
+                            return Format::process(host, scene, args.rate, call, left, right);
+                        });
+}

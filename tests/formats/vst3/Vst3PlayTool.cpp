@@ -9,7 +9,6 @@
 // "Corvane VST3 test host", as a Windows host does, and keeps it on screen
 // for SECONDS.
 
-#include <string>
 #include <vector>
 
 #include "Corvane.h"
@@ -20,52 +19,49 @@
 
 namespace {
 
-constexpr const char* kTool = "corvane-vst3-play";
+struct Vst3Play {
+    using Host = Vst3TestHost;
+    static constexpr const char* kTool = "corvane-vst3-play";
+    static constexpr const char* kPluginWord = "BUNDLE";
+
+    // The settings before the stream starts, as the state a host restores.
+    static bool applySettings(Vst3TestHost& host, const PlayScene& scene) {
+        Corvane settings;
+        settings.parameterReset();
+        for (const auto& [index, value] : scene.settings)
+            settings.setParameterFromUser(index, value);
+        return host.loadState(settings.saveState());
+    }
+
+    static bool process(Vst3TestHost& host, const PlayScene& scene, double rate, const Call& call,
+                        std::vector<float>& left, std::vector<float>& right) {
+        v3_process_context context{};
+        const bool hasContext = scene.hasTransportAt(call.start);
+        if (hasContext) context = vst3_input::contextAt(scene.transport, call.start, rate);
+        return host.process(static_cast<int32_t>(call.frames), vst3_input::notesOf(call),
+                            vst3_input::pointsOf(call), hasContext ? &context : nullptr, left,
+                            right);
+    }
 
 #ifdef _WIN32
-int showEditor(Vst3TestHost& host, double seconds) {
-    v3_plugin_view** view = host.createView();
-    if (view == nullptr) return playFailed(kTool, "the plug-in offers no editor");
-    v3_view_rect rect{};
-    vst3::methods(view).get_size(view, &rect);
-    Win32HostWindow window(L"CorvaneVst3TestHost", L"Corvane VST3 test host",
-                           rect.right - rect.left, rect.bottom - rect.top);
-    if (window.handle() == nullptr || !host.attachView(view, window.handle()))
-        return playFailed(kTool, "the editor could not be embedded");
-    window.showFor(seconds, [] {});
-    host.removeView(view);
-    return 0;
-}
+    static int showEditor(Vst3TestHost& host, double seconds) {
+        v3_plugin_view** view = host.createView();
+        if (view == nullptr) return playFailed(kTool, "the plug-in offers no editor");
+        v3_view_rect rect{};
+        vst3::methods(view).get_size(view, &rect);
+        Win32HostWindow window(L"CorvaneVst3TestHost", L"Corvane VST3 test host",
+                               rect.right - rect.left, rect.bottom - rect.top);
+        if (window.handle() == nullptr || !host.attachView(view, window.handle()))
+            return playFailed(kTool, "the editor could not be embedded");
+        window.showFor(seconds, [] {});
+        host.removeView(view);
+        return 0;
+    }
 #endif
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    PlayArguments args;
-    if (const int status = readPlayArguments(kTool, "BUNDLE", argc, argv, args)) return status;
-    Vst3TestHost host;
-    std::string error;
-    if (!host.load(args.plugin, error)) return playFailed(kTool, args.plugin + ": " + error);
-#ifdef _WIN32
-    if (args.gui) return showEditor(host, args.guiSeconds);
-#endif
-    const PlayScene scene = playScene(args.rate);
-    // The settings before the stream starts, as the state a host restores.
-    Corvane settings;
-    settings.parameterReset();
-    for (const auto& [index, value] : scene.settings)
-        settings.setParameterFromUser(index, value);
-    if (!host.loadState(settings.saveState()))
-        return playFailed(kTool, "the plug-in refused the settings");
-    if (!host.activate(args.rate)) return playFailed(kTool, "the plug-in did not activate");
-    return playIntoFile(
-        kTool, scene, args.rate, args.output,
-        [&](const Call& call, std::vector<float>& left, std::vector<float>& right) {
-            v3_process_context context{};
-            const bool hasContext = scene.hasTransportAt(call.start);
-            if (hasContext) context = vst3_input::contextAt(scene.transport, call.start, args.rate);
-            return host.process(static_cast<int32_t>(call.frames), vst3_input::notesOf(call),
-                                vst3_input::pointsOf(call), hasContext ? &context : nullptr, left,
-                                right);
-        });
+    return playToolMain<Vst3Play>(argc, argv);
 }
