@@ -14,6 +14,7 @@
 #include "Corvane.h"
 #include "FormatScenario.h"
 #include "HostSyncReference.h"
+#include "HostSyncScenario.h"
 #include "ParameterIds.h"
 #include "ReferenceRender.h"
 
@@ -26,48 +27,33 @@ template <class TransportAt>
 void playThrough(ClapTestHost& host, int64_t total, const std::vector<uint32_t>& sizes,
                  const std::vector<Note>& notes, const std::vector<ParamChange>& changes,
                  TransportAt&& transportAt, std::vector<float>& left, std::vector<float>& right) {
-    std::size_t nextNote = 0;
-    std::size_t nextChange = 0;
-    std::size_t call = 0;
-    for (int64_t start = 0; start < total; ++call) {
-        const auto frames =
-            static_cast<uint32_t>(std::min<int64_t>(sizes[call % sizes.size()], total - start));
-        const int64_t end = start + frames;
-        std::vector<ClapTestHost::Event> events;
-        // Parameter changes first at a shared frame, as corvane-render applies
-        // them before the block's MIDI.
-        while (true) {
-            const bool change = nextChange < changes.size() && changes[nextChange].frame < end;
-            const bool note = nextNote < notes.size() && notes[nextNote].frame < end;
-            if (change && (!note || changes[nextChange].frame <= notes[nextNote].frame)) {
-                const ParamChange& c = changes[nextChange++];
-                events.push_back(ClapTestHost::paramValue(static_cast<uint32_t>(c.frame - start),
-                                                          static_cast<clap_id>(c.index), c.value));
-            } else if (note) {
-                const Note& n = notes[nextNote++];
-                const auto at = static_cast<uint32_t>(n.frame - start);
-                if (n.midiDialect)
-                    events.push_back(ClapTestHost::midi(at, n.velocity > 0 ? 0x90 : 0x80,
-                                                        static_cast<uint8_t>(n.key),
-                                                        static_cast<uint8_t>(n.velocity)));
-                else if (n.velocity > 0)
-                    events.push_back(ClapTestHost::noteOn(at, n.key, n.velocity / 127.0));
-                else
-                    events.push_back(ClapTestHost::noteOff(at, n.key));
-            } else {
-                break;
-            }
-        }
+    ASSERT_TRUE(playInCalls(total, sizes, notes, changes, [&](const Call& call) {
         clap_event_transport_t transport{};
-        const bool hasTransport = transportAt(start, transport);
-        ASSERT_TRUE(host.process(frames, events, hasTransport ? &transport : nullptr, left, right));
+        const bool hasTransport = transportAt(call.start, transport);
+        if (!host.process(static_cast<uint32_t>(call.frames), ClapTestHost::eventsOf(call),
+                          hasTransport ? &transport : nullptr, left, right))
+            return false;
         host.serviceCallbacks();
-        start = end;
-    }
+        return true;
+    }));
 }
 
 bool noTransport(int64_t, clap_event_transport_t&) {
     return false;
+}
+
+// The transport of a host following the segments, at a call's first frame.
+bool transportOf(const std::vector<TransportSegment>& segments, int64_t frame, double rate,
+                 clap_event_transport_t& t) {
+    const TransportSegment& s = segmentAt(segments, frame);
+    t.header.size = sizeof t;
+    t.header.type = CLAP_EVENT_TRANSPORT;
+    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+              (s.running ? CLAP_TRANSPORT_IS_PLAYING : 0);
+    t.tempo = s.tempo;
+    t.song_pos_beats = static_cast<clap_beattime>(
+        std::llround(beatAt(segments, frame, rate) * static_cast<double>(CLAP_BEATTIME_FACTOR)));
+    return true;
 }
 
 class ClapPlugin : public ::testing::Test {
@@ -115,20 +101,14 @@ TEST_P(ClapMidiPlay, PlaysNotesAsTheRendererDoes) {
     std::vector<float> left, right;
     playThrough(host, frames + kLatency, c.callSizes, sorted, changes, noTransport, left, right);
 
+    for (int i = 0; i < kLatency; ++i)
+        ASSERT_EQ(left[static_cast<std::size_t>(i)], 0.0f) << "latency frame " << i;
     ReferenceRenderJob job;
     job.sampleRate = c.rate;
     job.frames = frames;
     job.settings = {"Midi Play=1", "Waveform=1", "Drive=12"};
     job.eventsText = eventsFileText(sorted, changes);
-    const StereoSignal reference = renderReference(CORVANE_RENDER_EXE, job);
-    ASSERT_TRUE(reference.error.empty()) << reference.error;
-    ASSERT_EQ(static_cast<int64_t>(reference.left.size()), frames);
-
-    for (int i = 0; i < kLatency; ++i)
-        ASSERT_EQ(left[static_cast<std::size_t>(i)], 0.0f) << "latency frame " << i;
-    int64_t first = -1;
-    EXPECT_EQ(mismatches(left, right, reference, frames, first), 0) << "first at frame " << first;
-    EXPECT_GT(peak(left, 0, left.size()), 0.01); // the notes sound
+    expectPlayedLikeTheRenderer(left, right, CORVANE_RENDER_EXE, job);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndCallSizes, ClapMidiPlay,
@@ -137,86 +117,38 @@ INSTANTIATE_TEST_SUITE_P(RatesAndCallSizes, ClapMidiPlay,
                                            MidiPlayCase{192000.0, {4096}},
                                            MidiPlayCase{96000.0, {4095, 63, 65, 2}}),
                          [](const ::testing::TestParamInfo<MidiPlayCase>& info) {
-                             std::string name =
-                                 std::to_string(static_cast<int>(info.param.rate)) + "Hz";
-                             for (const uint32_t size : info.param.callSizes)
-                                 name += "_" + std::to_string(size);
-                             return name;
+                             return rateAndCallSizesName(info.param.rate, info.param.callSizes);
                          });
 
-// A pattern state in "Host Sync" (the cleared patterns' steps are all gated).
-std::string hostSyncState() {
-    Corvane c;
-    c.parameterReset();
-    c.setParameterFromUser(param::kHostSync, 1.0);
-    c.setParameterFromUser(param::kCutOff, 900.0);
-    return c.saveState();
-}
-
 TEST_F(ClapPlugin, HostSyncFollowsTheTransportRollingStoppedAfterAJumpAndAtANewTempo) {
-    constexpr double kRate = 48000.0;
-    constexpr int64_t kFrames = 48000 * 3;
-    // 100 bpm: a beat of 28800 frames, a step (a sixteenth) of 0.15 s. The
-    // transport changes at block boundaries, where a host call starts.
-    const std::vector<TransportSegment> segments = {
-        {0, true, 0.0, 100.0},          // rolling from the song's start
-        {64 * 1000, false, 0.0, 100.0}, // stopped (position set below)
-        {64 * 1500, true, 37.5, 100.0}, // rolling again after a jump
-        {64 * 1800, true, 0.0, 150.0},  // on at 150 bpm (beats set below)
-    };
-    std::vector<TransportSegment> withStop = segments;
-    withStop[1].startBeat = beatAt(segments, 64 * 1000, kRate);
-    // Where the jumped transport stands at the tempo change: 37.5 beats and
-    // 19200 frames of 28800 a beat.
-    withStop[3].startBeat = 37.5 + 2.0 / 3.0;
-
-    const std::string state = hostSyncState();
+    const std::vector<TransportSegment> segments = host_sync::transport();
+    const std::string state = host_sync::state();
     ASSERT_TRUE(host.loadState(state));
-    ASSERT_TRUE(host.activate(kRate));
+    ASSERT_TRUE(host.activate(host_sync::kRate));
     std::vector<float> left, right;
     // Irregular calls, cut at the transport changes.
     std::vector<uint32_t> sizes = {300, 1, 555, 64, 4096, 17};
-    auto transportAt = [&](int64_t frame, clap_event_transport_t& t) {
-        const TransportSegment& s = segmentAt(withStop, frame);
-        t.header.size = sizeof t;
-        t.header.type = CLAP_EVENT_TRANSPORT;
-        t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                  (s.running ? CLAP_TRANSPORT_IS_PLAYING : 0);
-        t.tempo = s.tempo;
-        t.song_pos_beats = static_cast<clap_beattime>(std::llround(
-            beatAt(withStop, frame, kRate) * static_cast<double>(CLAP_BEATTIME_FACTOR)));
-        return true;
-    };
-    const int64_t total = kFrames + kLatency;
-    for (std::size_t seg = 0; seg < withStop.size(); ++seg) {
-        const int64_t from = withStop[seg].startFrame;
-        const int64_t to = seg + 1 < withStop.size() ? withStop[seg + 1].startFrame : total;
+    const int64_t total = host_sync::kFrames + kLatency;
+    for (std::size_t seg = 0; seg < segments.size(); ++seg) {
+        const int64_t from = segments[seg].startFrame;
+        const int64_t to = seg + 1 < segments.size() ? segments[seg + 1].startFrame : total;
         std::vector<float> l, r;
         playThrough(
             host, to - from, sizes, {}, {},
-            [&](int64_t frame, clap_event_transport_t& t) { return transportAt(from + frame, t); },
+            [&](int64_t frame, clap_event_transport_t& t) {
+                return transportOf(segments, from + frame, host_sync::kRate, t);
+            },
             l, r);
         left.insert(left.end(), l.begin(), l.end());
         right.insert(right.end(), r.begin(), r.end());
     }
-
-    const StereoSignal reference = renderWithTransport(state, kRate, kFrames, withStop);
-    ASSERT_TRUE(reference.error.empty()) << reference.error;
-    int64_t first = -1;
-    EXPECT_EQ(mismatches(left, right, reference, kFrames, first), 0) << "first at frame " << first;
-
-    // What the reference shows of the transport: sound while rolling, exact
-    // silence while stopped once the stop's fade of 5 ms (240 frames) is over.
-    const auto out = [](int64_t frame) { return static_cast<std::size_t>(frame + kLatency); };
-    EXPECT_GT(peak(left, out(0), out(64 * 1000)), 0.01);
-    EXPECT_EQ(peak(left, out(64 * 1000 + 240), out(64 * 1500)), 0.0);
-    EXPECT_GT(peak(left, out(64 * 1500), out(kFrames)), 0.01);
+    host_sync::expectPlayedLikeTheInstrument(left, right, state);
 }
 
 TEST_F(ClapPlugin, StateRestoresIntoANewInstanceAndPlaysAlike) {
     host.flushParams({ClapTestHost::paramValue(0, param::kCutOff, 1234.0),
                       ClapTestHost::paramValue(0, param::kDecay, 900.0)});
-    ASSERT_TRUE(host.loadState(hostSyncState()));
+    ASSERT_TRUE(host.loadState(host_sync::state()));
     host.flushParams({ClapTestHost::paramValue(0, param::kAccent, 80.0)});
     std::string saved;
     ASSERT_TRUE(host.saveState(saved));
@@ -231,14 +163,7 @@ TEST_F(ClapPlugin, StateRestoresIntoANewInstanceAndPlaysAlike) {
 
     const std::vector<TransportSegment> rolling = {{0, true, 0.0, 133.0}};
     auto transportAt = [&](int64_t frame, clap_event_transport_t& t) {
-        t.header.size = sizeof t;
-        t.header.type = CLAP_EVENT_TRANSPORT;
-        t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                  CLAP_TRANSPORT_IS_PLAYING;
-        t.tempo = 133.0;
-        t.song_pos_beats = static_cast<clap_beattime>(std::llround(
-            beatAt(rolling, frame, 44100.0) * static_cast<double>(CLAP_BEATTIME_FACTOR)));
-        return true;
+        return transportOf(rolling, frame, 44100.0, t);
     };
     std::vector<float> l1, r1, l2, r2;
     ASSERT_TRUE(host.activate(44100.0));
@@ -254,11 +179,7 @@ TEST_F(ClapPlugin, RefusesAMalformedStateAndKeepsItsOwn) {
     host.flushParams({ClapTestHost::paramValue(0, param::kCutOff, 777.0)});
     std::string before;
     ASSERT_TRUE(host.saveState(before));
-    const std::vector<std::string> damaged = {
-        "", "not a state", before.substr(0, before.size() / 2),
-        std::string(before).replace(before.find("Corvane"), 7, "Forvane"),
-        std::string(100000, '{')};
-    for (const auto& bytes : damaged) {
+    for (const std::string& bytes : damagedStates(before)) {
         EXPECT_FALSE(host.loadState(bytes)) << bytes.substr(0, 40);
         std::string after;
         ASSERT_TRUE(host.saveState(after));

@@ -2,42 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace {
-
-// The plug-in file as a loaded module: a shared object here, a DLL on Windows.
-void* openModule(const std::string& path, std::string& error) {
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) error = "LoadLibrary failed, error " + std::to_string(GetLastError());
-    return reinterpret_cast<void*>(module);
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) error = dlerror();
-    return module;
-#endif
-}
-
-void* moduleSymbol(void* module, const char* name) {
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-#else
-    return dlsym(module, name);
-#endif
-}
-
-void closeModule(void* module) {
-#ifdef _WIN32
-    FreeLibrary(static_cast<HMODULE>(module));
-#else
-    dlclose(module);
-#endif
-}
 
 struct EventList {
     const std::vector<ClapTestHost::Event>* events;
@@ -146,6 +112,31 @@ const clap_host_params_t ClapTestHost::kParams = {
     [](const clap_host_t* h) { hostOf(h)->flushRequested_ = true; },
 };
 
+std::vector<ClapTestHost::Event> ClapTestHost::eventsOf(const Call& call) {
+    std::vector<Event> events;
+    std::size_t n = 0, c = 0;
+    while (n < call.notes.size() || c < call.changes.size()) {
+        if (c < call.changes.size() &&
+            (n == call.notes.size() || call.changes[c].frame <= call.notes[n].frame)) {
+            const ParamChange& change = call.changes[c++];
+            events.push_back(paramValue(static_cast<uint32_t>(change.frame - call.start),
+                                        static_cast<clap_id>(change.index), change.value));
+            continue;
+        }
+        const Note& note = call.notes[n++];
+        const auto at = static_cast<uint32_t>(note.frame - call.start);
+        if (note.midiDialect)
+            events.push_back(midi(at, note.velocity > 0 ? 0x90 : 0x80,
+                                  static_cast<uint8_t>(note.key),
+                                  static_cast<uint8_t>(note.velocity)));
+        else if (note.velocity > 0)
+            events.push_back(noteOn(at, note.key, note.velocity / 127.0));
+        else
+            events.push_back(noteOff(at, note.key));
+    }
+    return events;
+}
+
 ClapTestHost::~ClapTestHost() {
     if (plugin_ != nullptr) {
         if (processing_) plugin_->stop_processing(plugin_);
@@ -153,13 +144,11 @@ ClapTestHost::~ClapTestHost() {
         plugin_->destroy(plugin_);
     }
     if (entry_ != nullptr) entry_->deinit();
-    if (module_ != nullptr) closeModule(module_);
 }
 
 bool ClapTestHost::load(const std::string& path, std::string& error) {
-    module_ = openModule(path, error);
-    if (module_ == nullptr) return false;
-    entry_ = static_cast<const clap_plugin_entry_t*>(moduleSymbol(module_, "clap_entry"));
+    if (!module_.open(path, error)) return false;
+    entry_ = module_.symbol<const clap_plugin_entry_t*>("clap_entry");
     if (entry_ == nullptr || !entry_->init(path.c_str())) {
         error = "no clap_entry, or its init failed";
         entry_ = nullptr;

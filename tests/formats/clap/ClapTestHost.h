@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "CallSchedule.h"
 #include "ClapApi.h"
+#include "LoadedModule.h"
 
 // A minimal CLAP host for the tests: loads a .clap file, creates the plug-in
 // and hands it events, transport and buffers as a host would.
@@ -24,6 +26,10 @@ public:
     static Event noteOff(uint32_t frame, int key);
     static Event midi(uint32_t frame, uint8_t status, uint8_t data1, uint8_t data2);
     static Event paramValue(uint32_t frame, clap_id id, double value);
+    // The call's notes (in their dialect) and parameter changes as the events
+    // of its process call, timed from the call's start; a change comes first
+    // at a shared frame, as corvane-render applies them before the block's MIDI.
+    static std::vector<Event> eventsOf(const Call& call);
 
     ClapTestHost() = default;
     ~ClapTestHost();
@@ -64,7 +70,7 @@ public:
     bool flushRequested() const { return flushRequested_; }
 
 private:
-    void* module_ = nullptr;
+    LoadedModule module_; // first: closed after the plug-in and the entry are let go
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_t* plugin_ = nullptr;
     const clap_plugin_params_t* params_ = nullptr;

@@ -1,5 +1,7 @@
 #include "FormatScenario.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,31 @@ std::string eventsFileText(const std::vector<Note>& notes,
     for (const auto& line : lines)
         text += line.second;
     return text;
+}
+
+void expectPlayedLikeTheRenderer(const std::vector<float>& left, const std::vector<float>& right,
+                                 const std::string& renderExe, const ReferenceRenderJob& job) {
+    const StereoSignal reference = renderReference(renderExe, job);
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    ASSERT_EQ(static_cast<int64_t>(reference.left.size()), job.frames);
+    int64_t first = -1;
+    EXPECT_EQ(mismatches(left, right, reference, job.frames, first), 0)
+        << "first at frame " << first;
+    EXPECT_GT(peak(left, 0, left.size()), 0.01); // the notes sound
+}
+
+std::string stateWith(const std::vector<std::pair<int, double>>& settings) {
+    Corvane c;
+    c.parameterReset();
+    for (const auto& [index, value] : settings)
+        c.setParameterFromUser(index, value);
+    return c.saveState();
+}
+
+std::vector<std::string> damagedStates(const std::string& good) {
+    return {"", "not a state", good.substr(0, good.size() / 2),
+            std::string(good).replace(good.find("Corvane"), 7, "Forvane"),
+            std::string(100000, '{')};
 }
 
 int64_t mismatches(const std::vector<float>& left, const std::vector<float>& right,

@@ -16,6 +16,7 @@
 #include "Corvane.h"
 #include "FormatScenario.h"
 #include "HostSyncReference.h"
+#include "HostSyncScenario.h"
 #include "Lv2TestHost.h"
 #include "ParameterExport.h"
 #include "ParameterIds.h"
@@ -36,26 +37,19 @@ void playThrough(Lv2TestHost& host, int64_t total, const std::vector<uint32_t>& 
                  const std::vector<Note>& notes, const std::vector<ParamChange>& changes,
                  std::vector<ParamChange>& applied, std::vector<float>& left,
                  std::vector<float>& right) {
-    std::size_t nextNote = 0;
-    std::size_t nextChange = 0;
-    std::size_t call = 0;
-    for (int64_t start = 0; start < total; ++call) {
-        const auto frames =
-            static_cast<uint32_t>(std::min<int64_t>(sizes[call % sizes.size()], total - start));
-        const int64_t end = start + frames;
-        for (; nextChange < changes.size() && changes[nextChange].frame < end; ++nextChange) {
-            const ParamChange& c = changes[nextChange];
-            ASSERT_TRUE(host.setControl(symbolOf(c.index), static_cast<float>(c.value)));
-            applied.push_back({start, c.index, static_cast<double>(static_cast<float>(c.value))});
+    ASSERT_TRUE(playInCalls(total, sizes, notes, changes, [&](const Call& call) {
+        for (const ParamChange& c : call.changes) {
+            if (!host.setControl(symbolOf(c.index), static_cast<float>(c.value))) return false;
+            applied.push_back(
+                {call.start, c.index, static_cast<double>(static_cast<float>(c.value))});
         }
-        for (; nextNote < notes.size() && notes[nextNote].frame < end; ++nextNote) {
-            const Note& n = notes[nextNote];
-            host.queueMidi(static_cast<uint32_t>(n.frame - start), n.velocity > 0 ? 0x90 : 0x80,
-                           static_cast<uint8_t>(n.key), static_cast<uint8_t>(n.velocity));
-        }
-        host.run(frames, left, right);
-        start = end;
-    }
+        for (const Note& n : call.notes)
+            host.queueMidi(static_cast<uint32_t>(n.frame - call.start),
+                           n.velocity > 0 ? 0x90 : 0x80, static_cast<uint8_t>(n.key),
+                           static_cast<uint8_t>(n.velocity));
+        host.run(static_cast<uint32_t>(call.frames), left, right);
+        return true;
+    }));
 }
 
 struct MidiPlayCase {
@@ -94,12 +88,7 @@ TEST_P(Lv2MidiPlay, PlaysNotesAsTheRendererDoes) {
     job.frames = frames;
     job.settings = {"Midi Play=1", "Waveform=1", "Drive=12"};
     job.eventsText = eventsFileText(notes, applied);
-    const StereoSignal reference = renderReference(CORVANE_RENDER_EXE, job);
-    ASSERT_TRUE(reference.error.empty()) << reference.error;
-    ASSERT_EQ(static_cast<int64_t>(reference.left.size()), frames);
-    int64_t first = -1;
-    EXPECT_EQ(mismatches(left, right, reference, frames, first), 0) << "first at frame " << first;
-    EXPECT_GT(peak(left, 0, left.size()), 0.01);
+    expectPlayedLikeTheRenderer(left, right, CORVANE_RENDER_EXE, job);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndCallSizes, Lv2MidiPlay,
@@ -107,20 +96,8 @@ INSTANTIATE_TEST_SUITE_P(RatesAndCallSizes, Lv2MidiPlay,
                                            MidiPlayCase{8000.0, {37, 4096, 1, 100}},
                                            MidiPlayCase{192000.0, {4096}}),
                          [](const ::testing::TestParamInfo<MidiPlayCase>& info) {
-                             std::string name =
-                                 std::to_string(static_cast<int>(info.param.rate)) + "Hz";
-                             for (const uint32_t size : info.param.callSizes)
-                                 name += "_" + std::to_string(size);
-                             return name;
+                             return rateAndCallSizesName(info.param.rate, info.param.callSizes);
                          });
-
-std::string hostSyncState() {
-    Corvane c;
-    c.parameterReset();
-    c.setParameterFromUser(param::kHostSync, 1.0);
-    c.setParameterFromUser(param::kCutOff, 900.0);
-    return c.saveState();
-}
 
 // Loads a state through the plug-in's state interface, as a host restoring a
 // session would; returns the interface's status.
@@ -143,30 +120,20 @@ LV2_State_Status restoreText(Lv2TestHost& host, const std::string& text, uint32_
 }
 
 TEST(Lv2Plugin, HostSyncFollowsTimePositionRollingStoppedAfterAJumpAndAtANewTempo) {
-    constexpr double kRate = 48000.0;
-    constexpr int64_t kFrames = 48000 * 3;
-    // 100 bpm: a step of 0.15 s. Positions are sent only when the transport
-    // changes, as hosts do; the plug-in counts on in between.
-    std::vector<TransportSegment> segments = {
-        {0, true, 0.0, 100.0},
-        {64 * 1000, false, 0.0, 100.0},
-        {64 * 1500, true, 37.5, 100.0},
-        {64 * 1800, true, 0.0, 150.0},
-    };
-    segments[1].startBeat = beatAt(segments, 64 * 1000, kRate);
-    // Where the jumped transport stands at the tempo change: 37.5 beats and
-    // 19200 frames of 28800 a beat.
-    segments[3].startBeat = 37.5 + 2.0 / 3.0;
+    constexpr double kRate = host_sync::kRate;
+    // Positions are sent only when the transport changes, as hosts do; the
+    // plug-in counts on in between.
+    const std::vector<TransportSegment> segments = host_sync::transport();
 
     Lv2TestHost host(CORVANE_LV2_BUNDLE);
     std::string error;
     ASSERT_TRUE(host.instantiate(kRate, error)) << error;
-    const std::string state = hostSyncState();
+    const std::string state = host_sync::state();
     ASSERT_EQ(restoreText(host, state, host.map(LV2_ATOM__String)), LV2_STATE_SUCCESS);
 
     std::vector<float> left, right;
     const std::vector<uint32_t> sizes = {300, 1, 555, 64, 4096, 17};
-    const int64_t total = kFrames + kLatency;
+    const int64_t total = host_sync::kFrames + kLatency;
     std::size_t call = 0;
     std::size_t nextSegment = 0;
     for (int64_t start = 0; start < total; ++call) {
@@ -190,16 +157,7 @@ TEST(Lv2Plugin, HostSyncFollowsTimePositionRollingStoppedAfterAJumpAndAtANewTemp
         host.run(static_cast<uint32_t>(end - start), left, right);
         start = end;
     }
-
-    const StereoSignal reference = renderWithTransport(state, kRate, kFrames, segments);
-    ASSERT_TRUE(reference.error.empty()) << reference.error;
-    int64_t first = -1;
-    EXPECT_EQ(mismatches(left, right, reference, kFrames, first), 0) << "first at frame " << first;
-    const auto out = [](int64_t frame) { return static_cast<std::size_t>(frame + kLatency); };
-    EXPECT_GT(peak(left, out(0), out(64 * 1000)), 0.01);
-    // Silent once the stop's fade of 5 ms (240 frames) is over.
-    EXPECT_EQ(peak(left, out(64 * 1000 + 240), out(64 * 1500)), 0.0);
-    EXPECT_GT(peak(left, out(64 * 1500), out(kFrames)), 0.01);
+    host_sync::expectPlayedLikeTheInstrument(left, right, state);
 }
 
 // As Ardour runs an instrument: the mode chosen by the host_sync port while
@@ -249,7 +207,7 @@ TEST(Lv2Plugin, StateSavedToAFileRestoresIntoANewInstanceAndPlaysAlike) {
         Lv2TestHost host(CORVANE_LV2_BUNDLE);
         std::string error;
         ASSERT_TRUE(host.instantiate(44100.0, error)) << error;
-        ASSERT_EQ(restoreText(host, hostSyncState(), host.map(LV2_ATOM__String)),
+        ASSERT_EQ(restoreText(host, host_sync::state(), host.map(LV2_ATOM__String)),
                   LV2_STATE_SUCCESS);
         ASSERT_TRUE(host.setControl("decay", 900.0f));
         ASSERT_TRUE(host.setControl("accent", 80.0f));
@@ -284,9 +242,9 @@ TEST(Lv2Plugin, RefusesAMalformedStateAndKeepsItsOwn) {
     Lv2TestHost host(CORVANE_LV2_BUNDLE);
     std::string error;
     ASSERT_TRUE(host.instantiate(44100.0, error)) << error;
-    ASSERT_EQ(restoreText(host, hostSyncState(), host.map(LV2_ATOM__String)), LV2_STATE_SUCCESS);
+    ASSERT_EQ(restoreText(host, host_sync::state(), host.map(LV2_ATOM__String)), LV2_STATE_SUCCESS);
     const std::string before = host.saveState();
-    const std::string good = hostSyncState();
+    const std::string good = host_sync::state();
     const uint32_t text = host.map(LV2_ATOM__String);
     struct Case {
         std::string bytes;

@@ -13,73 +13,31 @@
 #include "Corvane.h"
 #include "FormatScenario.h"
 #include "HostSyncReference.h"
+#include "HostSyncScenario.h"
 #include "ParameterIds.h"
 #include "ReferenceRender.h"
+#include "Vst3CallInput.h"
 #include "Vst3Conversions.h"
 #include "Vst3TestHost.h"
 
 namespace {
 
-double normalizedOf(int index, double plain) {
-    static Corvane table;
-    return table.param(index)->toNormalized(plain);
-}
-
-// The process context of a host whose transport follows the segments.
-v3_process_context contextAt(const std::vector<TransportSegment>& segments, int64_t frame,
-                             double rate) {
-    const TransportSegment& s = segmentAt(segments, frame);
-    v3_process_context c{};
-    c.state = V3_PROCESS_CTX_TEMPO_VALID | V3_PROCESS_CTX_PROJECT_TIME_VALID |
-              V3_PROCESS_CTX_BAR_POSITION_VALID | V3_PROCESS_CTX_TIME_SIG_VALID |
-              (s.running ? V3_PROCESS_CTX_PLAYING : 0);
-    c.sample_rate = rate;
-    c.bpm = s.tempo;
-    c.project_time_quarters = beatAt(segments, frame, rate);
-    c.bar_position_quarters = std::floor(c.project_time_quarters / 4.0) * 4.0;
-    c.project_time_in_samples = std::llround(c.project_time_quarters * 60.0 / s.tempo * rate);
-    c.time_sig_numerator = 4;
-    c.time_sig_denom = 4;
-    return c;
-}
+using vst3_input::normalizedOf;
 
 // Calls the plug-in over frames [0, total) with call lengths taken in turn
 // from sizes, each call carrying the notes and parameter points of its
-// frames; contextAt (null: none) gives the transport at a call's start.
+// frames; the transport (null: none) gives the process context at a call's start.
 void playThrough(Vst3TestHost& host, int64_t total, const std::vector<int32_t>& sizes,
                  const std::vector<Note>& notes, const std::vector<ParamChange>& changes,
                  const std::vector<TransportSegment>* transport, double rate,
                  std::vector<float>& left, std::vector<float>& right) {
-    std::size_t nextNote = 0, nextChange = 0, call = 0;
-    for (int64_t start = 0; start < total; ++call) {
-        const auto frames =
-            static_cast<int32_t>(std::min<int64_t>(sizes[call % sizes.size()], total - start));
-        const int64_t end = start + frames;
-        std::vector<Vst3TestHost::Note> n;
-        std::vector<Vst3TestHost::Point> p;
-        for (; nextNote < notes.size() && notes[nextNote].frame < end; ++nextNote)
-            n.push_back({static_cast<int32_t>(notes[nextNote].frame - start), notes[nextNote].key,
-                         static_cast<float>(notes[nextNote].velocity / 127.0)});
-        for (; nextChange < changes.size() && changes[nextChange].frame < end; ++nextChange) {
-            const ParamChange& c = changes[nextChange];
-            p.push_back({static_cast<int32_t>(c.frame - start), static_cast<v3_param_id>(c.index),
-                         normalizedOf(c.index, c.value)});
-        }
+    ASSERT_TRUE(playInCalls(total, sizes, notes, changes, [&](const Call& call) {
         v3_process_context context{};
-        if (transport != nullptr) context = contextAt(*transport, start, rate);
-        ASSERT_TRUE(
-            host.process(frames, n, p, transport != nullptr ? &context : nullptr, left, right));
-        start = end;
-    }
-}
-
-// An instrument's state with some parameters set.
-std::string stateWith(const std::vector<std::pair<int, double>>& settings) {
-    Corvane c;
-    c.parameterReset();
-    for (const auto& [index, value] : settings)
-        c.setParameterFromUser(index, value);
-    return c.saveState();
+        if (transport != nullptr) context = vst3_input::contextAt(*transport, call.start, rate);
+        return host.process(static_cast<int32_t>(call.frames), vst3_input::notesOf(call),
+                            vst3_input::pointsOf(call), transport != nullptr ? &context : nullptr,
+                            left, right);
+    }));
 }
 
 class Vst3Plugin : public ::testing::Test {
@@ -125,20 +83,14 @@ TEST_P(Vst3MidiPlay, PlaysNotesAndParameterPointsAsTheRendererDoes) {
     std::vector<float> left, right;
     playThrough(host, frames + kLatency, c.callSizes, notes, changes, nullptr, c.rate, left, right);
 
+    for (int i = 0; i < kLatency; ++i)
+        ASSERT_EQ(left[static_cast<std::size_t>(i)], 0.0f) << "latency frame " << i;
     ReferenceRenderJob job;
     job.sampleRate = c.rate;
     job.frames = frames;
     job.stateText = state;
     job.eventsText = eventsFileText(notes, changes);
-    const StereoSignal reference = renderReference(CORVANE_RENDER_EXE, job);
-    ASSERT_TRUE(reference.error.empty()) << reference.error;
-    ASSERT_EQ(static_cast<int64_t>(reference.left.size()), frames);
-
-    for (int i = 0; i < kLatency; ++i)
-        ASSERT_EQ(left[static_cast<std::size_t>(i)], 0.0f) << "latency frame " << i;
-    int64_t first = -1;
-    EXPECT_EQ(mismatches(left, right, reference, frames, first), 0) << "first at frame " << first;
-    EXPECT_GT(peak(left, 0, left.size()), 0.01); // the notes sound
+    expectPlayedLikeTheRenderer(left, right, CORVANE_RENDER_EXE, job);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesCallSizesAndSampleSizes, Vst3MidiPlay,
@@ -148,30 +100,17 @@ INSTANTIATE_TEST_SUITE_P(RatesCallSizesAndSampleSizes, Vst3MidiPlay,
                                            MidiPlayCase{192000.0, {4096}, true},
                                            MidiPlayCase{96000.0, {4095, 63, 65, 2}, true}),
                          [](const ::testing::TestParamInfo<MidiPlayCase>& info) {
-                             std::string name =
-                                 std::to_string(static_cast<int>(info.param.rate)) + "Hz";
-                             for (const int32_t size : info.param.callSizes)
-                                 name += "_" + std::to_string(size);
-                             return name + (info.param.doublePrecision ? "_64bit" : "_32bit");
+                             return rateAndCallSizesName(info.param.rate, info.param.callSizes) +
+                                    (info.param.doublePrecision ? "_64bit" : "_32bit");
                          });
 
 TEST_F(Vst3Plugin, HostSyncFollowsTheTransportRollingStoppedAfterAJumpAndAtANewTempo) {
-    constexpr double kRate = 48000.0;
-    constexpr int64_t kFrames = 48000 * 3;
-    std::vector<TransportSegment> segments = {
-        {0, true, 0.0, 100.0},          // rolling from the song's start
-        {64 * 1000, false, 0.0, 100.0}, // stopped where it stood
-        {64 * 1500, true, 37.5, 100.0}, // rolling again after a jump
-        {64 * 1800, true, 0.0, 150.0},  // on at 150 bpm
-    };
-    segments[1].startBeat = beatAt(segments, 64 * 1000, kRate);
-    segments[3].startBeat = 37.5 + 2.0 / 3.0;
-
-    const std::string state = stateWith({{param::kHostSync, 1.0}, {param::kCutOff, 900.0}});
+    const std::vector<TransportSegment> segments = host_sync::transport();
+    const std::string state = host_sync::state();
     ASSERT_TRUE(host.loadState(state));
-    ASSERT_TRUE(host.activate(kRate));
+    ASSERT_TRUE(host.activate(host_sync::kRate));
     std::vector<float> left, right;
-    const int64_t total = kFrames + kLatency;
+    const int64_t total = host_sync::kFrames + kLatency;
     // Irregular calls, cut at the transport changes.
     for (std::size_t seg = 0; seg < segments.size(); ++seg) {
         const int64_t from = segments[seg].startFrame;
@@ -179,19 +118,10 @@ TEST_F(Vst3Plugin, HostSyncFollowsTheTransportRollingStoppedAfterAJumpAndAtANewT
         std::vector<TransportSegment> shifted = segments;
         for (auto& s : shifted)
             s.startFrame -= from;
-        playThrough(host, to - from, {300, 1, 555, 64, 4096, 17}, {}, {}, &shifted, kRate, left,
-                    right);
+        playThrough(host, to - from, {300, 1, 555, 64, 4096, 17}, {}, {}, &shifted,
+                    host_sync::kRate, left, right);
     }
-
-    const StereoSignal reference = renderWithTransport(state, kRate, kFrames, segments);
-    ASSERT_TRUE(reference.error.empty()) << reference.error;
-    int64_t first = -1;
-    EXPECT_EQ(mismatches(left, right, reference, kFrames, first), 0) << "first at frame " << first;
-    const auto out = [](int64_t frame) { return static_cast<std::size_t>(frame + kLatency); };
-    EXPECT_GT(peak(left, out(0), out(64 * 1000)), 0.01);
-    // Silent once the stop's fade of 5 ms (240 frames) is over.
-    EXPECT_EQ(peak(left, out(64 * 1000 + 240), out(64 * 1500)), 0.0);
-    EXPECT_GT(peak(left, out(64 * 1500), out(kFrames)), 0.01);
+    host_sync::expectPlayedLikeTheInstrument(left, right, state);
 }
 
 TEST_F(Vst3Plugin, StateRestoresIntoANewInstanceAndPlaysAlike) {
@@ -231,12 +161,8 @@ TEST_F(Vst3Plugin, RefusesAMalformedStateAndKeepsItsOwn) {
     ASSERT_TRUE(host.loadState(stateWith({{param::kCutOff, 777.0}})));
     std::string before;
     ASSERT_TRUE(host.saveState(before));
-    const std::vector<std::string> damaged = {
-        "", "not a state", before.substr(0, before.size() / 2),
-        std::string(before).replace(before.find("Corvane"), 7, "Forvane"),
-        std::string(100000, '{')};
     const auto* controller = reinterpret_cast<const v3_edit_controller_cpp*>(*host.controller());
-    for (const auto& bytes : damaged) {
+    for (const std::string& bytes : damagedStates(before)) {
         EXPECT_FALSE(host.loadState(bytes)) << bytes.substr(0, 40);
         std::string after;
         ASSERT_TRUE(host.saveState(after));

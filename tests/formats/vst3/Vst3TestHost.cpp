@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 #include "Vst3Object.h"
 
@@ -19,34 +14,6 @@ struct v3_bstream_cpp : v3_funknown {
 };
 
 namespace {
-
-void* openModule(const std::string& path, std::string& error) {
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) error = "LoadLibrary failed, error " + std::to_string(GetLastError());
-    return reinterpret_cast<void*>(module);
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) error = dlerror();
-    return module;
-#endif
-}
-
-void* moduleSymbol(void* module, const char* name) {
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-#else
-    return dlsym(module, name);
-#endif
-}
-
-void closeModule(void* module) {
-#ifdef _WIN32
-    FreeLibrary(static_cast<HMODULE>(module));
-#else
-    dlclose(module);
-#endif
-}
 
 // A byte stream over a string, reading and writing at most `chunk` bytes a
 // call, as a host's stream may.
@@ -332,12 +299,9 @@ Vst3TestHost::~Vst3TestHost() {
     }
     release(factory_);
     if (impl_ != nullptr) impl_->release();
-    if (module_ != nullptr) {
 #ifndef _WIN32
-        if (auto exit = reinterpret_cast<bool (*)()>(moduleSymbol(module_, "ModuleExit"))) exit();
+    if (auto exit = module_.symbol<bool (*)()>("ModuleExit")) exit();
 #endif
-        closeModule(module_);
-    }
 }
 
 bool Vst3TestHost::load(const std::string& bundle, std::string& error) {
@@ -346,16 +310,15 @@ bool Vst3TestHost::load(const std::string& bundle, std::string& error) {
 #else
     const std::string path = bundle + "/Contents/x86_64-linux/corvane.so";
 #endif
-    module_ = openModule(path, error);
-    if (module_ == nullptr) return false;
+    if (!module_.open(path, error)) return false;
 #ifndef _WIN32
-    auto entry = reinterpret_cast<bool (*)(void*)>(moduleSymbol(module_, "ModuleEntry"));
-    if (entry == nullptr || !entry(module_)) {
+    auto entry = module_.symbol<bool (*)(void*)>("ModuleEntry");
+    if (entry == nullptr || !entry(module_.handle())) {
         error = "no ModuleEntry, or it failed";
         return false;
     }
 #endif
-    auto get = reinterpret_cast<void*(V3_API*)()>(moduleSymbol(module_, "GetPluginFactory"));
+    auto get = module_.symbol<void*(V3_API*)()>("GetPluginFactory");
     if (get == nullptr) {
         error = "no GetPluginFactory";
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LoadedModule.h"
 #include "Vst3Api.h"
 
 // A minimal VST3 host for the tests: loads corvane.vst3's module, makes the
@@ -71,7 +72,7 @@ public:
     struct Impl;
 
 private:
-    void* module_ = nullptr;
+    LoadedModule module_; // first: closed after everything the module made is released
     v3_plugin_factory** factory_ = nullptr;
     v3_component** component_ = nullptr;
     v3_audio_processor** processor_ = nullptr;
