@@ -18,7 +18,9 @@ std::vector<TransportSegment> transport() {
         {64 * 1500, true, 37.5, 100.0}, // rolling again after a jump
         {64 * 1800, true, 0.0, 150.0},  // on at 150 bpm (beats set below)
     };
-    segments[1].startBeat = beatAt(segments, 64 * 1000, kRate);
+    // Stopped where the first stretch ended (the frame before the stop: at the
+    // stop's own frame the stopped stretch would answer with itself).
+    segments[1].startBeat = beatAt(segments, 64 * 1000 - 1, kRate);
     // Where the jumped transport stands at the tempo change: 37.5 beats and
     // 19200 frames of 28800 a beat.
     segments[3].startBeat = 37.5 + 2.0 / 3.0;
