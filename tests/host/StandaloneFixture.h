@@ -81,10 +81,15 @@ protected:
                 {"ASAN_OPTIONS", "detect_leaks=0"}};
     }
 
-    ChildProcess& startApp(const std::string& jackServer, const std::string& logName) {
+    // `extra` adds to (or replaces in) the program's environment, such as
+    // CORVANE_STEP_TRACE for the tests that read the steps it played.
+    ChildProcess& startApp(const std::string& jackServer, const std::string& logName,
+                           const std::map<std::string, std::string>& extra = {}) {
+        std::map<std::string, std::string> env = appEnvironment(jackServer);
+        for (const auto& [name, value] : extra)
+            env[name] = value;
         apps_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{CORVANE_EXECUTABLE},
-                                                       appEnvironment(jackServer),
-                                                       (root_ / logName).string()));
+                                                       env, (root_ / logName).string()));
         return *apps_.back();
     }
 

@@ -102,10 +102,7 @@ TEST_F(StandaloneWithMidiClock, HostSyncPlaysOneStepOnEachSixteenthOfTheClock) {
     ASSERT_TRUE(sender_->ok()) << "the test's clock sender did not start";
     writeSettings("[audio]\ndriver=1\nindev=Default Device\noutdev=Default Device\n"
                   "buffer=256\nsr=48000\n[midi]\nindev=corvane-test-clock:out\noutdev=off\n");
-    auto env = appEnvironment(server_);
-    env["CORVANE_STEP_TRACE"] = "1";
-    apps_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{CORVANE_EXECUTABLE},
-                                                   env, (root_ / "corvane.log").string()));
+    startApp(server_, "corvane.log", {{"CORVANE_STEP_TRACE", "1"}});
     const auto window = x_->find("Corvane", 30s);
     ASSERT_TRUE(window) << "no main window";
     ASSERT_TRUE(waitUntil([&] { return sender_->connected(); }, 30s))
